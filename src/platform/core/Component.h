@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+namespace rc {
+
+class Engine;
+class GameObject;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject& object() const { return *owner_; }
+  Engine& engine() const;
+  // The name the scene files and the trace use for this kind of component.
+  virtual std::string typeName() const = 0;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+
+ protected:
+  virtual void enabledChanged() {}
+
+ private:
+  friend class GameObject;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+};
+
+}  // namespace rc

@@ -1,0 +1,174 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Fault.h"
+#include "platform/core/Script.h"
+
+namespace rc {
+namespace {
+
+// Every object of the process, by id. Generations come from one process-wide counter, so an id
+// from a destroyed object (or an engine that is gone) never resolves to another object.
+struct ObjectTable {
+  struct Slot {
+    GameObject* object = nullptr;
+    uint32_t gen = 0;
+  };
+  std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: index 0 is never handed out
+  std::vector<uint32_t> free;
+  uint32_t nextGen = 1;
+
+  ObjectId add(GameObject* o) {
+    uint32_t index;
+    if (!free.empty()) {
+      index = free.back();
+      free.pop_back();
+    } else {
+      index = static_cast<uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    slots[index] = Slot{o, nextGen++};
+    return ObjectId{index, slots[index].gen};
+  }
+  void remove(ObjectId id) {
+    if (id.index < slots.size() && slots[id.index].gen == id.gen) {
+      slots[id.index] = Slot{};
+      free.push_back(id.index);
+    }
+  }
+  GameObject* find(ObjectId id) const {
+    if (id.gen == 0 || id.index >= slots.size()) return nullptr;
+    const Slot& s = slots[id.index];
+    return s.gen == id.gen ? s.object : nullptr;
+  }
+};
+
+ObjectTable& table() {
+  static ObjectTable t;
+  return t;
+}
+
+}  // namespace
+
+GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+  id_ = table().add(this);
+}
+
+GameObject::~GameObject() { table().remove(id_); }
+
+GameObject* GameObject::find(ObjectId id) { return table().find(id); }
+
+std::string GameObject::path() const {
+  if (!parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+void GameObject::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (engine_->trace().on()) engine_->trace().emit("active", this, {{"value", active}});
+  bool parentLive = parent_ ? parent_->live_ : inWorld_;
+  if (parentLive && !destroyPending_) engine_->propagateLive(*this);
+}
+
+GameObject& GameObject::child(int index) const {
+  if (index < 0 || index >= static_cast<int>(children_.size()))
+    raiseFault("object " + path() + " has no child " + std::to_string(index));
+  return *children_[static_cast<size_t>(index)];
+}
+
+GameObject* GameObject::findChild(std::string_view relativePath) const {
+  const GameObject* at = this;
+  while (!relativePath.empty()) {
+    size_t slash = relativePath.find('/');
+    std::string_view part = relativePath.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (GameObject* c : at->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+    relativePath = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(at);
+}
+
+void GameObject::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  ++transformVersion_;
+}
+
+void GameObject::setLocalRotation(Quat r) {
+  localRotation_ = glm::normalize(r);
+  ++transformVersion_;
+}
+
+Vec3 GameObject::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->position() + parent_->rotation() * localPosition_;
+}
+
+Quat GameObject::rotation() const {
+  if (!parent_) return localRotation_;
+  return parent_->rotation() * localRotation_;
+}
+
+void GameObject::setPosition(Vec3 world) {
+  if (!parent_) {
+    setLocalPosition(world);
+    return;
+  }
+  setLocalPosition(glm::inverse(parent_->rotation()) * (world - parent_->position()));
+}
+
+void GameObject::setRotation(Quat world) {
+  if (!parent_) {
+    setLocalRotation(world);
+    return;
+  }
+  setLocalRotation(glm::inverse(parent_->rotation()) * world);
+}
+
+void GameObject::placeAt(const GameObject& marker) {
+  setPosition(marker.position());
+  setRotation(marker.rotation());
+  if (engine_->trace().on()) {
+    Vec3 p = position();
+    Vec3 e = eulerDegreesFromQuat(rotation());
+    engine_->trace().emit("placed", this,
+                          {{"position", {p.x, p.y, p.z}}, {"rotation", {e.x, e.y, e.z}}, {"marker", marker.path()}});
+  }
+}
+
+void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
+  if (!parent_) {
+    localPosition_ = worldPosition;
+    localRotation_ = worldRotation;
+    return;
+  }
+  Quat inv = glm::inverse(parent_->rotation());
+  localPosition_ = inv * (worldPosition - parent_->position());
+  localRotation_ = inv * worldRotation;
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  if (auto* s = dynamic_cast<Script*>(&c)) engine_->scriptAdded(*this, *s);
+  return c;
+}
+
+void GameObject::keepAcrossLoads() {
+  GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  root->survivesLoads_ = true;
+}
+
+}  // namespace rc

@@ -1,0 +1,120 @@
+#pragma once
+// A scene object: name, tag, active flag, parent and ordered children, transform, components.
+//
+// Lifecycle (the one page on it; Engine.cpp drives it):
+//  - An object is live when it and all its parents are active and it is part of the world
+//    (a scene being loaded is not yet part of it).
+//  - Becoming live, in tree order (parent first): systems are told, then every script of the
+//    object, in component order, is registered and gets onEnable.
+//  - Stopping being live, in tree order: systems are told, then every script has its timed
+//    sequences ended (a step that is running finishes first) and gets onDisable.
+//  - A script's onStart runs once, at the start of the first frame in which it is live, before
+//    its first physics step or per-frame step.
+//  - Destroying an object is deferred to a safe point of the frame; it first stops being live.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace rc {
+
+class Component;
+class Engine;
+class Script;
+
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t gen = 0;  // 0 is the null id; generations are unique for the whole process
+  bool null() const { return gen == 0; }
+  friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  // Resolves an id made anywhere in this process; nullptr once the object is destroyed.
+  static GameObject* find(ObjectId id);
+
+  ObjectId id() const { return id_; }
+  Engine& engine() const { return *engine_; }
+  const std::string& name() const { return name_; }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag) { tag_ = std::move(tag); }
+  // "Parent/Child/Grandchild" from the root.
+  std::string path() const;
+
+  bool activeSelf() const { return active_; }
+  bool live() const { return live_; }
+  void setActive(bool active);
+  bool destroyed() const { return destroyPending_; }
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Child by position; a script fault when there is no such child.
+  GameObject& child(int index) const;
+  // A descendant by relative path "A/B"; nullptr when absent.
+  GameObject* findChild(std::string_view relativePath) const;
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalPosition(Vec3 p);
+  void setLocalRotation(Quat r);
+  Vec3 position() const;
+  Quat rotation() const;
+  void setPosition(Vec3 world);
+  void setRotation(Quat world);
+  // Sets the world position, then the world rotation, to the marker's (traced as one "placed").
+  void placeAt(const GameObject& marker);
+  // Bumped whenever a script or loader moves the object (not by physics), so bodies can teleport.
+  uint32_t transformVersion() const { return transformVersion_; }
+  // For the physics layer: moves the object without counting as a teleport.
+  void setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation);
+
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *owned;
+    attach(std::move(owned));
+    return ref;
+  }
+  Component& attach(std::unique_ptr<Component> component);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  bool survivesLoads() const { return survivesLoads_; }
+  // Keeps this root object (and its children) through scene loads.
+  void keepAcrossLoads();
+
+ private:
+  friend class Engine;
+  GameObject(Engine& engine, std::string name);
+
+  Engine* engine_;
+  ObjectId id_;
+  std::string name_;
+  std::string tag_;
+  bool active_ = true;
+  bool live_ = false;
+  bool inWorld_ = false;  // roots only: part of the running world
+  bool survivesLoads_ = false;
+  bool destroyPending_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  uint32_t transformVersion_ = 0;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace rc

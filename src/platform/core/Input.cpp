@@ -1,0 +1,29 @@
+#include "platform/core/Input.h"
+
+#include <cmath>
+
+namespace rc {
+
+float Input::axisRaw(std::string_view axis) const {
+  auto it = axes_.find(axis);
+  if (it == axes_.end()) return 0.0f;
+  float best = 0.0f;
+  for (auto& [source, value] : it->second)
+    if (std::fabs(value) > std::fabs(best)) best = value;
+  return best;
+}
+
+void Input::setAxis(std::string_view axis, std::string_view source, float value) {
+  auto it = axes_.find(axis);
+  if (it == axes_.end()) it = axes_.emplace(std::string(axis), std::map<std::string, float, std::less<>>{}).first;
+  if (value == 0.0f)
+    it->second.erase(std::string(source));
+  else
+    it->second[std::string(source)] = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+}
+
+void Input::clearSource(std::string_view source) {
+  for (auto& [axis, sources] : axes_) sources.erase(std::string(source));
+}
+
+}  // namespace rc

@@ -1,0 +1,55 @@
+#pragma once
+// Platform services the scripts use, each behind a small interface. The headless backends
+// record what was asked; the desktop front end puts SDL behind them.
+#include <string>
+#include <vector>
+
+namespace rc {
+
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+  // Master volume, 0..1.
+  virtual void setListenerVolume(float volume) = 0;
+  virtual float listenerVolume() const = 0;
+  // Plays a clip once at `volume` without cutting earlier plays.
+  virtual void playOnce(const std::string& clip, float volume) = 0;
+  virtual void pauseAll(bool paused) { (void)paused; }
+};
+
+class RecordingAudio final : public AudioOut {
+ public:
+  void setListenerVolume(float volume) override { volume_ = volume; }
+  float listenerVolume() const override { return volume_; }
+  void playOnce(const std::string& clip, float volume) override { played.push_back({clip, volume}); }
+  struct Play {
+    std::string clip;
+    float volume;
+  };
+  std::vector<Play> played;
+
+ private:
+  float volume_ = 1.0f;
+};
+
+class SystemOut {
+ public:
+  virtual ~SystemOut() = default;
+  virtual void openUrl(const std::string& url) = 0;
+  // Asks the application to quit at the end of the frame.
+  virtual void quit() = 0;
+  // true: the screen never sleeps while the game runs.
+  virtual void keepScreenAwake(bool awake) = 0;
+};
+
+class RecordingSystem final : public SystemOut {
+ public:
+  void openUrl(const std::string& url) override { urls.push_back(url); }
+  void quit() override { quitRequested = true; }
+  void keepScreenAwake(bool awake) override { screenAwake = awake; }
+  std::vector<std::string> urls;
+  bool quitRequested = false;
+  bool screenAwake = false;
+};
+
+}  // namespace rc

@@ -1,0 +1,36 @@
+#pragma once
+// The trace: one JSON object per line for every observable change, in the order it happened:
+//   {"frame":151,"t":1.500,"u":1.500,"kind":"active","object":"Level1/Gate","value":true}
+// Kinds: active enabled param drag mass kinematic placed text interactable store scene
+// timescale volume sound url quit ad log fault.
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace rc {
+
+class GameObject;
+class Time;
+
+class Trace {
+ public:
+  using Line = nlohmann::ordered_json;
+  using Sink = std::function<void(const Line& line)>;
+
+  explicit Trace(const Time& time) : time_(time) {}
+  bool on() const { return !sinks_.empty(); }
+  void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+  // Writes lines to a file, one per line; returns false when it cannot be opened.
+  bool toFile(const std::string& path);
+
+  // `fields` is an object; frame, t, u, kind and object are added in front.
+  void emit(std::string_view kind, const GameObject* object, nlohmann::json fields = nlohmann::json::object());
+
+ private:
+  const Time& time_;
+  std::vector<Sink> sinks_;
+};
+
+}  // namespace rc

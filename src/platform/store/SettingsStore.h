@@ -1,0 +1,49 @@
+#pragma once
+// The persisted store of signed 32-bit integers under case-sensitive keys.
+// An absent key reads 0. A write returns only once it is durable.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace rc {
+
+class SettingsStore {
+ public:
+  using WriteObserver = std::function<void(const std::string& key, int32_t value)>;
+
+  virtual ~SettingsStore() = default;
+  virtual int32_t getInt(const std::string& key) const = 0;
+  virtual void setInt(const std::string& key, int32_t value) = 0;
+  virtual bool hasKey(const std::string& key) const = 0;
+
+  // The engine traces every write through this; at most one observer.
+  void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+
+ protected:
+  void notifyWrite(const std::string& key, int32_t value) const {
+    if (observer_) observer_(key, value);
+  }
+
+ private:
+  WriteObserver observer_;
+};
+
+// Keeps values for one run only: tests and `--store :memory:`.
+class MemoryStore final : public SettingsStore {
+ public:
+  int32_t getInt(const std::string& key) const override {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+  }
+  void setInt(const std::string& key, int32_t value) override {
+    values_[key] = value;
+    notifyWrite(key, value);
+  }
+  bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
+
+ private:
+  std::unordered_map<std::string, int32_t> values_;
+};
+
+}  // namespace rc

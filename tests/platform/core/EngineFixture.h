@@ -1,0 +1,34 @@
+#pragma once
+// A bare engine for core tests: memory store, recording services, a trace kept in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Script.h"
+
+namespace rc::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() {
+    engine.trace().addSink([this](const Trace::Line& l) { trace.push_back(l); });
+  }
+  // Runs frames of `dt` until `seconds` of unscaled time have passed.
+  void run(double seconds, double dt = 0.01) {
+    const double end = engine.time().unscaledTime() + seconds - 1e-9;
+    while (engine.time().unscaledTime() < end) engine.step(dt);
+  }
+  std::vector<Trace::Line> traceOf(const std::string& kind) const {
+    std::vector<Trace::Line> out;
+    for (auto& l : trace)
+      if (l["kind"] == kind) out.push_back(l);
+    return out;
+  }
+
+  Engine engine;
+  std::vector<Trace::Line> trace;
+};
+
+}  // namespace rc::testing
