@@ -25,3 +25,14 @@ function(rc_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark rc_warnings)
   target_compile_definitions(${name} PRIVATE RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# rc_script_library(NAME SOURCES ... DEPS ...): game scripts register themselves with a static
+# registrar, so every consumer links the whole archive (nothing may be dropped by the linker).
+function(rc_script_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name}_objs STATIC ${ARG_SOURCES})
+  target_include_directories(${name}_objs PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name}_objs PUBLIC ${ARG_DEPS} PRIVATE rc_warnings)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objs>")
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// Engine folders add their own component keys to scene files here (animator, collider, vehicle).
+// A reader runs while the scene is being built, off-world: it adds its component to the object.
+// References to other objects resolve once every object of the scene exists.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace rc {
+
+class ComponentContext {
+ public:
+  virtual ~ComponentContext() = default;
+  virtual GameObject& object() = 0;
+  // Throws the loader's error, naming file, object path and `key` (e.g. "animator.motions[2].param").
+  [[noreturn]] virtual void fail(const std::string& key, const std::string& message) = 0;
+  // Runs `work` after every object of the scene exists; `resolve` turns a path (absolute or
+  // "./relative" to this object) into an object, failing with `key` when there is none.
+  using Resolver = std::function<GameObject&(const nlohmann::json& path, const std::string& key)>;
+  virtual void afterObjects(std::function<void(const Resolver& resolve)> work) = 0;
+
+  // Typed reads with the loader's error messages; `key` is the full key for the message.
+  float number(const nlohmann::json& v, const std::string& key);
+  int integer(const nlohmann::json& v, const std::string& key);
+  bool boolean(const nlohmann::json& v, const std::string& key);
+  std::string text(const nlohmann::json& v, const std::string& key);
+  Vec2 vec2(const nlohmann::json& v, const std::string& key);
+  Vec3 vec3(const nlohmann::json& v, const std::string& key);
+  Vec4 color(const nlohmann::json& v, const std::string& key);
+  // Fails on any key of the object `v` that is not in `allowed`; fails when v is not an object.
+  void onlyKeys(const nlohmann::json& v, const std::string& key, std::initializer_list<const char*> allowed);
+};
+
+using ComponentReaderFn = std::function<void(const nlohmann::json& value, ComponentContext& context)>;
+
+// `key` is the object key in scene files ("animator"). Registration happens at start-up through
+// a static registrar in the folder that owns the component; a key can be registered once.
+bool registerComponentReader(const std::string& key, ComponentReaderFn reader);
+
+}  // namespace rc
