@@ -258,6 +258,18 @@ void Engine::addLoadListener(std::function<void(const std::string&)> listener) {
   loadListeners_.push_back(std::move(listener));
 }
 
+namespace {
+std::vector<Engine::GlobalLoadListener>& globalLoadListeners() {
+  static std::vector<Engine::GlobalLoadListener> listeners;
+  return listeners;
+}
+}  // namespace
+
+bool Engine::addGlobalLoadListener(GlobalLoadListener listener) {
+  globalLoadListeners().push_back(listener);
+  return true;
+}
+
 void Engine::applyPendingLoad() {
   if (!loadPending_) return;
   loadPending_ = false;
@@ -290,6 +302,7 @@ bool Engine::switchScene(const std::string& name, std::string* error) {
   auto it = std::find(list.begin(), list.end(), name);
   activeIndex_ = it == list.end() ? -1 : static_cast<int>(it - list.begin());
   if (trace_.on()) trace_.emit("scene", nullptr, {{"name", name}, {"index", activeIndex_}});
+  for (GlobalLoadListener listener : globalLoadListeners()) listener(*this, name);
   for (auto& listener : loadListeners_) listener(name);
   for (GameObject* r : staged) {
     r->inWorld_ = true;

@@ -100,6 +100,9 @@ class Engine {
   int activeSceneIndex() const { return activeIndex_; }
   // Called after a scene's objects exist and before any of them is enabled.
   void addLoadListener(std::function<void(const std::string& scene)> listener);
+  // The same for every engine of the process (game code registers these at start-up).
+  using GlobalLoadListener = void (*)(Engine& engine, const std::string& scene);
+  static bool addGlobalLoadListener(GlobalLoadListener listener);
 
   // --- the frame
   void step(double unscaledDt);

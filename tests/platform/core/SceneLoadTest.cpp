@@ -120,7 +120,13 @@ TEST_F(SceneLoadTest, ABadSceneLeavesTheRunningGameAsItWas) {
   EXPECT_NE(engine.log().lines().back().find("Missing"), std::string::npos);
 }
 
+int gHeardGlobally = 0;
+[[maybe_unused]] const bool gRegistered = Engine::addGlobalLoadListener([](Engine&, const std::string&) {
+  ++gHeardGlobally;
+});
+
 TEST_F(SceneLoadTest, LoadListenersRunBeforeTheNewSceneIsEnabled) {
+  gHeardGlobally = 0;
   int enabledWhenHeard = -1;
   engine.addLoadListener([&](const std::string& name) {
     if (name == "B") enabledWhenHeard = gEnabled;
@@ -129,6 +135,7 @@ TEST_F(SceneLoadTest, LoadListenersRunBeforeTheNewSceneIsEnabled) {
   ASSERT_TRUE(engine.loadSceneNow("B"));
   EXPECT_EQ(enabledWhenHeard, 1);
   EXPECT_EQ(gEnabled, 2);
+  EXPECT_EQ(gHeardGlobally, 2);
 }
 
 }  // namespace
