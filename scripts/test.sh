@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test suite: first the normal build (build/), then the
+# ASan + UBSan build (build-asan/). Exits non-zero if any build or test fails.
+# Without a DISPLAY the suites run under a virtual X server (xvfb-run).
+# JOBS=N overrides the parallelism of builds and ctest (default: nproc).
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
+
+bash scripts/setup.sh || { echo "test.sh: setup failed" >&2; exit 1; }
+
+# Sanitizer settings; values already in the environment come last and so win.
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+display=()
+if [[ -z "${DISPLAY:-}" ]]; then
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp")
+fi
+
+summary=()
+total_passed=0
+total_failed=0
+failed=0
+
+# run_stage LABEL DIR BUILD-ARGS...: builds, then runs ctest in DIR and records the counts.
+run_stage() {
+  local label="$1" dir="$2"
+  shift 2
+  echo
+  echo "=== test.sh: $label: build ==="
+  if ! bash scripts/build.sh "$@"; then
+    summary+=("$(printf '%-12s build FAILED, tests not run' "$label")")
+    failed=1
+    return
+  fi
+  echo
+  echo "=== test.sh: $label: ctest ==="
+  local log="$dir/ctest.log" rc
+  "${display[@]}" ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+    --parallel "$jobs" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+
+  # ctest's closing line: "100% tests passed, 0 tests failed out of 42"
+  local line passed=0 bad=0 total=0
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [[ -n "$line" ]]; then
+    bad=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    passed=$((total - bad))
+  fi
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + bad))
+  if ((rc != 0)); then
+    failed=1
+    if [[ -z "$line" ]]; then
+      summary+=("$(printf '%-12s ctest FAILED (exit %d, no tests ran)' "$label" "$rc")")
+    else
+      summary+=("$(printf '%-12s FAILED: %d passed, %d failed' "$label" "$passed" "$bad")")
+    fi
+  else
+    summary+=("$(printf '%-12s ok: %d passed' "$label" "$passed")")
+  fi
+}
+
+start=$SECONDS
+run_stage "tests" "$root/build"
+run_stage "asan+ubsan" "$root/build-asan" --sanitize
+
+echo
+echo "=== test.sh: summary ($((SECONDS - start)) s) ==="
+printf '%s\n' "${summary[@]}"
+if ((failed)); then
+  echo "test.sh: FAILED"
+  exit 1
+fi
+echo "total: $total_passed passed, $total_failed failed"
