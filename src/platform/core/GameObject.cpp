@@ -6,6 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fault.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Script.h"
 
 namespace rc {
@@ -73,6 +74,10 @@ void GameObject::setActive(bool active) {
   if (engine_->trace().on()) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
+}
+
+void GameObject::missingComponent(const std::type_info& type) const {
+  raiseFault("object " + path() + " has no " + demangledTypeName(type));
 }
 
 GameObject& GameObject::child(int index) const {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -82,6 +83,12 @@ class GameObject {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // The component, or a script fault naming the object when it has none.
+  template <class T>
+  T& require() const {
+    if (T* t = get<T>()) return *t;
+    missingComponent(typeid(T));
+  }
   template <class T, class... Args>
   T& add(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
@@ -99,6 +106,7 @@ class GameObject {
  private:
   friend class Engine;
   GameObject(Engine& engine, std::string name);
+  [[noreturn]] void missingComponent(const std::type_info& type) const;
 
   Engine* engine_;
   ObjectId id_;
