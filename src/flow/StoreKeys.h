@@ -1,0 +1,29 @@
+#pragma once
+// Every key the game keeps in the settings store, and the composed forms. A composed key is its
+// prefix followed at once by the index in decimal: level(3) is "Level3", level(10) "Level10".
+#include <cstdint>
+#include <string>
+
+namespace game::keys {
+
+// 0 = muted, 1 = full volume; restored by every main-menu start.
+inline constexpr const char* kSound = "Sound";
+// "Level" + n is 1 once level index n has been completed.
+inline constexpr const char* kLevelPrefix = "Level";
+// Last chosen driving control: 0 = steering wheel, 1 = touch buttons. Written, never read.
+inline constexpr const char* kMyControl = "MyControl";
+inline constexpr const char* kTotalScore = "TotalScore";
+inline constexpr const char* kTotalGold = "TotalGold";
+// 1 = advertising switched off.
+inline constexpr const char* kRemoveAds = "RemoveAds";
+inline constexpr const char* kTotalCash = "TotalCash";
+inline constexpr const char* kUnlockAllCars = "UnlockAllCars";
+// "Vehicle" + i is 1 once garage vehicle i is owned.
+inline constexpr const char* kVehiclePrefix = "Vehicle";
+// Letter sound of the typewriter text: 0 = plays.
+inline constexpr const char* kMusic = "Music";
+
+inline std::string level(int32_t n) { return kLevelPrefix + std::to_string(n); }
+inline std::string vehicle(int32_t i) { return kVehiclePrefix + std::to_string(i); }
+
+}  // namespace game::keys
