@@ -1,0 +1,20 @@
+#pragma once
+// Shows, every frame, how far this object is from a checkpoint: "Distance: 12.3 meters".
+#include "platform/core/Components.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Script.h"
+
+namespace game {
+
+class DistanceToCheckpoint : public rc::Script {
+ public:
+  rc::SceneObjectRef checkpoint;
+  rc::Ref<rc::Text> distanceText;
+  float distance = 0.0f;  // scene units, shown as meters
+
+  void onFrame() override;
+
+  static void reflect(rc::ClassInfo<DistanceToCheckpoint>& c);
+};
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "flow/timer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+RC_SCRIPT(timer);
+
+void timer::reflect(rc::ClassInfo<timer>& c) {
+  c.field("currenttime", &timer::currenttime)
+      .field("Startingtime", &timer::Startingtime)
+      .field("game", &timer::game)
+      .field("countdowntext", &timer::countdowntext);
+}
+
+void timer::onStart() { currenttime = Startingtime; }
+
+// 1. Scaled time counts down, so it stands still while time is stopped.
+// 2.-3. Whole minutes and seconds, two digits each. The frame that runs out may overshoot below
+//    zero; it already reads 00:00.
+// 4. Out of time: stop the level and fail it, every frame from then on.
+void timer::onFrame() {
+  currenttime -= deltaTime();
+  const float shown = std::max(currenttime, 0.0f);
+  const int minutes = static_cast<int>(std::floor(shown / 60.0f));
+  const int seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
+  countdowntext->setText(fmt::format("{:02}:{:02}", minutes, seconds));
+  if (currenttime <= 0.0f) {
+    currenttime = 0.0f;
+    setTimeScale(0.0f);
+    game->fail();
+  }
+}
+
+}  // namespace game
