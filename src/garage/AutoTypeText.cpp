@@ -1,12 +1,10 @@
 #include "garage/AutoTypeText.h"
 
-#include "garage/GarageKeys.h"
+#include "flow/StoreKeys.h"
 #include "garage/Utf16.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {
-
-namespace keys = garagekeys;
 
 RC_SCRIPT(AutoTypeText);
 

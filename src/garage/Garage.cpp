@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "garage/GarageKeys.h"
+#include "flow/StoreKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fault.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {
-
-namespace keys = garagekeys;
 
 int32_t Garage::_index = 0;
 
