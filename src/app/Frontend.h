@@ -1,0 +1,62 @@
+#pragma once
+// What a windowed run needs from the desktop front end (window, renderer, input, audio device).
+// The run loop, per frame:
+//   pump(engine)           window and input events into the engine; false: the window closed
+//   engine.step(frameTime())
+//   present(engine, last)  show the frame; `last` is true on the run's final frame (screenshot)
+// A headless run uses the same loop with HeadlessFrontend.
+//
+// The front end makes itself known once at start-up, header-only so it need not link the app:
+//   static const bool registered = rc::setFrontendFactory([](const rc::FrontendOptions& o) {
+//     return std::make_unique<DesktopFrontend>(o);
+//   });
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace rc {
+
+class Engine;
+
+struct FrontendOptions {
+  bool fullscreen = false;
+  std::string screenshot;  // empty: none
+};
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Before the first scene loads: opens the window and adds the render, input and audio parts to
+  // the engine. Throws std::runtime_error with a one-line reason when it cannot.
+  virtual void attach(Engine& engine) = 0;
+  virtual bool pump(Engine& engine) = 0;
+  // Unscaled seconds the coming frame advances.
+  virtual double frameTime() = 0;
+  virtual void present(Engine& engine, bool last) = 0;
+};
+
+// Fixed frame time, nothing shown.
+class HeadlessFrontend final : public Frontend {
+ public:
+  explicit HeadlessFrontend(double dt) : dt_(dt) {}
+  void attach(Engine&) override {}
+  bool pump(Engine&) override { return true; }
+  double frameTime() override { return dt_; }
+  void present(Engine&, bool) override {}
+
+ private:
+  double dt_;
+};
+
+using FrontendFactory = std::function<std::unique_ptr<Frontend>(const FrontendOptions& options)>;
+
+inline FrontendFactory& frontendFactory() {
+  static FrontendFactory factory;
+  return factory;
+}
+inline bool setFrontendFactory(FrontendFactory factory) {
+  frontendFactory() = std::move(factory);
+  return true;
+}
+
+}  // namespace rc

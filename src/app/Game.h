@@ -1,0 +1,75 @@
+#pragma once
+// One run of the game: the engine with its store, scene folder and systems, and the frame loop
+// that drives it headless or through a windowed front end.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace rc {
+
+class Engine;
+class Frontend;
+class ScenarioRunner;
+
+// A run that cannot start: bad scene folder or file, unknown scene, trace file that cannot be
+// written. The message is the one line the player sees; the exit status is 2.
+class StartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The engine systems every run has. The list is in Game.cpp.
+void installSystems(Engine& engine);
+
+struct SessionSetup {
+  std::filesystem::path scenes;
+  std::string store = ":memory:";  // a file, or ":memory:"
+  std::string trace;               // empty: no trace file
+  std::function<void(const std::string& line)> log;  // where log lines go besides the trace
+};
+
+class GameSession {
+ public:
+  // 1. the engine and its log; 2. the trace file, so every later change is in it; 3. the store;
+  // 4. the scene folder; 5. the engine systems. Throws StartError.
+  explicit GameSession(const SessionSetup& setup);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  Engine& engine() { return *engine_; }
+  // Sets the selected level, 1..11 as the player counts, through the hook game code registered.
+  void selectLevel(int level);
+  // "MainMenu" when the build list has it, else the build list's first scene.
+  std::string defaultScene() const;
+  // Loads the first scene at once.
+  void startScene(const std::string& name);
+
+ private:
+  std::string mutedLine_;  // the load error startScene reports itself, kept out of the log once
+  std::function<void(const std::string&)> log_;
+  std::unique_ptr<Engine> engine_;
+};
+
+struct RunLimits {
+  std::optional<double> seconds;  // unscaled
+  std::optional<int64_t> frames;
+  // Frame time; without it the front end's own.
+  std::optional<double> fixedDt;
+};
+
+struct RunResult {
+  int status = 0;       // 0, or 1 when the scenario failed
+  std::string failure;  // one line when status is 1
+  int64_t frames = 0;
+};
+
+// Runs frames until a limit is reached, the scenario is over, the game quits or the window
+// closes. A scenario that has not passed by then fails.
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
+
+}  // namespace rc

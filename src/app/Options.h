@@ -1,0 +1,49 @@
+#pragma once
+// The roadcrew command line, parsed and checked. Nothing here opens files or touches SDL, so
+// tests call it as a table of cases.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rc {
+
+// Levels as the player sees them: 1 to 11 (the selected level index is one less).
+inline constexpr int kLevelCount = 11;
+inline constexpr double kDefaultFixedDt = 1.0 / 60.0;
+// The physics runs at most 5 steps of 0.02 s a frame; a longer frame would drop steps.
+inline constexpr double kMaxFixedDt = 0.1;
+inline constexpr const char* kMemoryStore = ":memory:";
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> scene;
+  std::optional<int> level;  // 1..kLevelCount
+  std::optional<std::string> store;
+  std::optional<double> seconds;
+  std::optional<int64_t> frames;
+  std::optional<double> fixedDt;
+  std::optional<std::string> scenario;
+  bool autoplay = false;
+  std::optional<std::string> trace;
+  std::optional<std::string> screenshot;
+  bool fullscreen = false;
+  std::optional<std::string> scenes;
+};
+
+struct CommandLine {
+  Options options;
+  // Set when the program should stop at once with this status: --help and --version (0, text
+  // in `out`) or a bad argument (2, one line and the usage in `err`).
+  std::optional<int> exitStatus;
+  std::string out;
+  std::string err;
+};
+
+// `args` without the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+std::string versionLine();
+
+}  // namespace rc

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "AppFixture.h"
+#include "TempDir.h"
+#include "app/App.h"
+#include "platform/store/SqliteStore.h"
+
+namespace rc::testing {
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() { Probe::reset(); }
+
+  int run(std::vector<std::string> args) {
+    std::vector<const char*> argv{"roadcrew"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream o, e;
+    int status = runRoadcrew(static_cast<int>(argv.size()), argv.data(), o, e);
+    out = o.str();
+    err = e.str();
+    return status;
+  }
+  // A headless run over the fixture scenes on a throwaway store, plus `more`.
+  int runHeadless(std::vector<std::string> more) {
+    std::vector<std::string> args{"--headless", "--scenes", kFixtures, "--store", ":memory:"};
+    args.insert(args.end(), more.begin(), more.end());
+    return run(args);
+  }
+
+  TempDir dir;
+  std::string out, err;
+};
+
+struct StartCase {
+  std::vector<std::string> args;
+  std::string error;  // how the one line on stderr starts
+};
+
+TEST_F(AppTest, ARunThatCannotStartSaysWhyInOneLineWithStatusTwo) {
+  const std::string bad = dir.write("bad.json", R"({"level": 12, "steps": []})");
+  const std::vector<StartCase> cases = {
+      {{"--scene", "Broken"}, "roadcrew: cannot load scene Broken: "},
+      {{"--scene", "Nowhere"}, "roadcrew: cannot load scene Nowhere: "},
+      {{"--scenes", "/nonexistent/scenes"}, "roadcrew: "},
+      {{"--scenario", "/nonexistent/s.json"}, "roadcrew: /nonexistent/s.json: cannot read the file"},
+      {{"--scenario", bad}, "roadcrew: " + bad + ": level: expected a level from 1 to 11"},
+      {{"--autoplay", "--level", "2"}, "roadcrew: no playbook for level 2 (" + kFixtures + "/playbooks/level2.json)"},
+      {{"--trace", "/nonexistent/dir/trace.jsonl"}, "roadcrew: cannot write the trace file /nonexistent/dir/trace.jsonl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(runHeadless(c.args), 2);
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  EXPECT_EQ(run({"--scenes", kFixtures, "--store", ":memory:", "--frames", "1"}), 2);
+  EXPECT_EQ(err, "roadcrew: this build has no window front end yet; run with --headless\n");
+}
+
+TEST_F(AppTest, ABadSceneFileNamesTheFileAndKey) {
+  EXPECT_EQ(runHeadless({"--scene", "Broken"}), 2);
+  EXPECT_NE(err.find("Broken.json"), std::string::npos) << err;
+  EXPECT_NE(err.find("NoSuchScript"), std::string::npos) << err;
+}
+
+TEST_F(AppTest, LevelSelectsThroughTheHookAndStartsInGame) {
+  const std::string trace = dir.file("t.jsonl");
+  EXPECT_EQ(runHeadless({"--level", "3", "--frames", "1", "--trace", trace}), 0) << err;
+  EXPECT_EQ(Probe::selectedLevel, 2);
+  auto lines = readTrace(trace);
+  auto scenes = linesOf(lines, "scene");
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_EQ(scenes[0]["name"], "Game");
+  EXPECT_EQ(linesOf(lines, "text", "Canvas/Label").at(0)["value"], "level 2 coins 0");
+
+  EXPECT_EQ(runHeadless({"--frames", "0", "--trace", trace}), 0) << err;
+  EXPECT_EQ(linesOf(readTrace(trace), "scene").at(0)["name"], "MainMenu");
+}
+
+TEST_F(AppTest, FrameAndSecondLimitsStopOnTheExactFrame) {
+  const std::string trace = dir.file("t.jsonl");
+  auto labels = [&] {
+    std::vector<std::string> values;
+    for (auto& l : linesOf(readTrace(trace), "text", "Canvas/Label")) values.push_back(l["value"]);
+    return values;
+  };
+  using V = std::vector<std::string>;
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--frames", "119", "--trace", trace}), 0) << err;
+  EXPECT_EQ(labels(), (V{"level 0 coins 0", "1.5"}));
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--frames", "120", "--trace", trace}), 0) << err;
+  EXPECT_EQ(labels(), (V{"level 0 coins 0", "1.5", "2.0"}));
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--seconds", "1.9", "--trace", trace}), 0) << err;
+  EXPECT_EQ(labels(), (V{"level 0 coins 0", "1.5"}));
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--seconds", "2", "--fixed-dt", "0.01", "--trace", trace}), 0) << err;
+  EXPECT_EQ(labels(), (V{"level 0 coins 0", "1.5", "2.0"}));
+  EXPECT_EQ(linesOf(readTrace(trace), "text", "Canvas/Label").at(2)["frame"], 200);
+}
+
+TEST_F(AppTest, AScenarioSetsItsStartAndTheCommandLineWins) {
+  const std::string start = dir.write("start.json", R"({"level": 3, "store": {"Coins": 7}, "steps": [
+    {"expect": {"kind": "scene", "name": "Game"}},
+    {"expect": {"kind": "text", "object": "Canvas/Label", "value": "level 2 coins 7"}}]})");
+  EXPECT_EQ(runHeadless({"--scenario", start}), 0) << err;
+  EXPECT_EQ(out, "roadcrew: " + start + ": passed (2 steps, 0 frames, 0.000 s)\n");
+
+  const std::string menu = dir.write("menu.json", R"({"level": 3, "scene": "MainMenu", "steps": [
+    {"expect": {"kind": "scene", "name": "MainMenu"}}]})");
+  EXPECT_EQ(runHeadless({"--scenario", menu, "--level", "5"}), 0) << err;
+  EXPECT_EQ(Probe::selectedLevel, 4);
+
+  const std::string failing = dir.write("fail.json", R"({"steps": [{"at": 1, "press": "Canvas/Locked"}]})");
+  EXPECT_EQ(runHeadless({"--scenario", failing}), 1);
+  EXPECT_EQ(err, "roadcrew: " + failing + ": steps[0] (press Canvas/Locked): Canvas/Locked is not interactable\n");
+}
+
+TEST_F(AppTest, AutoplayRunsTheLevelsPlaybook) {
+  EXPECT_EQ(runHeadless({"--autoplay", "--level", "1"}), 0) << err;
+  EXPECT_NE(out.find("playbooks/level1.json: passed (4 steps"), std::string::npos) << out;
+}
+
+// The player's settings live in SDL's preference folder; a scenario leaves them alone unless
+// --store names a file.
+TEST_F(AppTest, TheDefaultStoreIsThePlayersAndScenariosUseAThrowawayOne) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  const std::string settings = dir.file("data/RoadCrew/RoadCrew/settings.db");
+  const std::string save = dir.write("save.json", R"({"steps": [{"press": "Canvas/Save"}]})");
+
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--frames", "1"}), 0) << err;
+  EXPECT_TRUE(std::filesystem::exists(settings));
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save}), 0) << err;
+  EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 0);
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--store", settings}), 0) << err;
+  EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 1);
+
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace rc::testing

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace rc::testing {
+namespace {
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string reason;  // part of the first line
+};
+
+TEST(OptionsTest, BadArgumentsGiveStatusTwoOneLineAndTheUsage) {
+  const std::vector<BadCase> cases = {
+      {{"--level", "0"}, "--level: must be a level from 1 to 11"},
+      {{"--level", "12"}, "--level: must be a level from 1 to 11"},
+      {{"--level", "2.5"}, "--level"},
+      {{"--level", "two"}, "--level"},
+      {{"--level"}, "--level"},
+      {{"--seconds", "1", "--frames", "60"}, "excludes"},
+      {{"--seconds", "-1"}, "--seconds: must be 0 or more seconds"},
+      {{"--seconds", "nan"}, "--seconds"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "1.5"}, "--frames: '1.5' is not a whole number"},
+      {{"--level", "1e1"}, "--level: '1e1' is not a whole number"},
+      {{"--fixed-dt", "0"}, "--fixed-dt: must be more than 0 and at most 0.1 seconds"},
+      {{"--fixed-dt", "0.5"}, "--fixed-dt: must be more than 0"},
+      {{"--fixed-dt", "1/60"}, "--fixed-dt: '1/60' is not a number"},
+      {{"--autoplay"}, "--autoplay requires --level"},
+      {{"--autoplay", "--level", "1", "--scenario", "a.json"}, "excludes"},
+      {{"--headless", "--screenshot", "a.png"}, "excludes"},
+      {{"--headless", "--fullscreen"}, "excludes"},
+      {{"--scenario", "s.json", "--screenshot", "a.png"}, "excludes"},
+      {{"--scene", ""}, "--scene: must not be empty"},
+      {{"--store", ""}, "--store: must not be empty"},
+      {{"--bogus"}, "--bogus"},
+      {{"Game"}, "Game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandLine cl = parseCommandLine(c.args);
+    ASSERT_EQ(cl.exitStatus, 2);
+    EXPECT_TRUE(cl.out.empty());
+    const std::string first = cl.err.substr(0, cl.err.find('\n'));
+    EXPECT_EQ(first.rfind("roadcrew: ", 0), 0u) << first;
+    EXPECT_NE(first.find(c.reason), std::string::npos) << first;
+    EXPECT_NE(cl.err.find("\nUsage: roadcrew "), std::string::npos) << cl.err;
+  }
+}
+
+TEST(OptionsTest, HelpAndVersionStopWithStatusZero) {
+  CommandLine help = parseCommandLine({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option : {"--headless", "--scene", "--level", "--store", "--seconds", "--frames", "--fixed-dt",
+                             "--scenario", "--autoplay", "--trace", "--screenshot", "--fullscreen", "--scenes"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+  CommandLine version = parseCommandLine({"--version", "--headless"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, versionLine() + "\n");
+  EXPECT_EQ(versionLine().rfind("roadcrew ", 0), 0u);
+}
+
+TEST(OptionsTest, GoodArgumentsAreKept) {
+  CommandLine none = parseCommandLine(std::vector<std::string>{});
+  EXPECT_FALSE(none.exitStatus);
+  EXPECT_FALSE(none.options.headless);
+  EXPECT_FALSE(none.options.level || none.options.scene || none.options.store || none.options.fixedDt);
+
+  CommandLine cl = parseCommandLine({"--headless", "--scene", "Game", "--level", "11", "--store", ":memory:",
+                                     "--frames", "0", "--fixed-dt", "0.01", "--scenario", "s.json", "--trace",
+                                     "t.jsonl", "--scenes", "dir"});
+  ASSERT_FALSE(cl.exitStatus) << cl.err;
+  const Options& o = cl.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.scene, "Game");
+  EXPECT_EQ(o.level, 11);
+  EXPECT_EQ(o.store, ":memory:");
+  EXPECT_EQ(o.frames, 0);
+  EXPECT_EQ(o.fixedDt, 0.01);
+  EXPECT_EQ(o.scenario, "s.json");
+  EXPECT_EQ(o.trace, "t.jsonl");
+  EXPECT_EQ(o.scenes, "dir");
+
+  CommandLine scenario = parseCommandLine({"--scenario", "s.json", "--scenes", "a", "--scenes", "b"});
+  EXPECT_TRUE(scenario.options.headless);  // a scenario always runs headless
+  EXPECT_EQ(scenario.options.scenes, "b");  // a repeated option takes its last value
+
+  CommandLine windowed = parseCommandLine({"--fullscreen", "--screenshot", "shot.png", "--seconds", "2.5",
+                                           "--autoplay", "--level", "1"});
+  ASSERT_FALSE(windowed.exitStatus) << windowed.err;
+  EXPECT_TRUE(windowed.options.fullscreen);
+  EXPECT_TRUE(windowed.options.autoplay);
+  EXPECT_EQ(windowed.options.screenshot, "shot.png");
+  EXPECT_EQ(windowed.options.seconds, 2.5);
+}
+
+}  // namespace
+}  // namespace rc::testing
