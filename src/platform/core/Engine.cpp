@@ -167,6 +167,10 @@ void Engine::scriptAdded(GameObject& object, Script& script) {
   if (object.live_ && script.enabled()) enableScript(script);
 }
 
+void Engine::componentAdded(GameObject& object, Component& component) {
+  for (auto& s : systems_) s->componentAdded(object, component);
+}
+
 void Engine::registerScript(Script& script) {
   if (script.registered_) return;
   script.registered_ = true;

@@ -135,6 +135,7 @@ class Engine {
 
   void propagateLive(GameObject& object);
   void scriptAdded(GameObject& object, Script& script);
+  void componentAdded(GameObject& object, Component& component);
   void registerScript(Script& script);
   void unregisterScript(Script& script);
   void enableScript(Script& script);

@@ -167,6 +167,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   c.owner_ = this;
   components_.push_back(std::move(component));
   if (auto* s = dynamic_cast<Script*>(&c)) engine_->scriptAdded(*this, *s);
+  if (live_) engine_->componentAdded(*this, c);
   return c;
 }
 

@@ -2,6 +2,7 @@
 // An engine system (physics, vehicles, animation, UI input, renderer) plugs into the frame here.
 namespace rc {
 
+class Component;
 class GameObject;
 
 class EngineSystem {
@@ -10,6 +11,7 @@ class EngineSystem {
   virtual void objectLive(GameObject& /*object*/) {}     // became live
   virtual void objectDormant(GameObject& /*object*/) {}  // stopped being live
   virtual void objectDestroyed(GameObject& /*object*/) {}
+  virtual void componentAdded(GameObject& /*object*/, Component& /*component*/) {}  // to a live object
   virtual void fixedStep(double /*dt*/) {}            // after the scripts' physics steps
   virtual void input() {}                             // pointer, keys, on-screen controls
   virtual void animate(double /*scaledDt*/) {}        // after the sequences resume
