@@ -1,0 +1,18 @@
+#pragma once
+// Conversions between the engine's glm types and Bullet's.
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace rc {
+
+inline btVector3 toBullet(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBullet(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 fromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat fromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+// The object's world pose.
+inline btTransform worldPose(const GameObject& o) { return btTransform(toBullet(o.rotation()), toBullet(o.position())); }
+inline btTransform offset(Vec3 v) { return btTransform(btQuaternion::getIdentity(), toBullet(v)); }
+
+}  // namespace rc
