@@ -1,6 +1,7 @@
 #include "flow/LevelSelection.h"
 
 #include "ads/ADSPLAY.h"
+#include "app/LevelHook.h"
 #include "flow/StoreKeys.h"
 #include "platform/core/Components.h"
 #include "platform/store/SettingsStore.h"
@@ -8,6 +9,10 @@
 namespace game {
 
 int32_t LevelSelection::LevelNum = 0;
+
+// --level and a scenario's "level" choose the level as the selection screen would.
+[[maybe_unused]] static const bool levelHooked =
+    rc::setLevelSelector([](int32_t index) { LevelSelection::LevelNum = index; });
 
 RC_SCRIPT(LevelSelection);
 
