@@ -1,0 +1,98 @@
+#pragma once
+// The flow scripts on the fixture scenes of tests/flow/fixtures, at a fixed frame time, with the
+// trace kept in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ads/ADSPLAY.h"
+#include "flow/LevelSelection.h"
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneFiles.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/vehicle/ControlMode.h"
+
+namespace game::testing {
+
+class FlowTest : public ::testing::Test {
+ protected:
+  static constexpr double kDt = 0.01;
+
+  FlowTest() {
+    LevelSelection::resetClassState();
+    ADSPLAY::resetClassState();
+    rc::setControlMode(rc::ControlMode::TouchButtons);
+    engine.setSceneSource(rc::openSceneFolder(RC_TEST_DIR "/flow/fixtures"));
+    engine.trace().addSink([this](const rc::Trace::Line& l) { trace.push_back(l); });
+  }
+
+  // Loads the scene at once and runs its first frame, in which its scripts start.
+  void open(const std::string& scene, double dt = kDt) {
+    std::string error;
+    ASSERT_TRUE(engine.loadSceneNow(scene, &error)) << error;
+    engine.step(dt);
+  }
+  // Frames of `dt` until `seconds` of unscaled time have passed.
+  void run(double seconds, double dt = kDt) {
+    const double end = engine.time().unscaledTime() + seconds - 1e-9;
+    while (engine.time().unscaledTime() < end) engine.step(dt);
+  }
+
+  rc::GameObject& at(std::string_view path) const {
+    rc::GameObject* o = engine.findPath(path);
+    if (!o) throw std::runtime_error("the scene has no object " + std::string(path));
+    return *o;
+  }
+  bool exists(std::string_view path) const { return engine.findPath(path) != nullptr; }
+  bool active(std::string_view path) const { return at(path).activeSelf(); }
+  template <class T>
+  T& script(std::string_view path) const {
+    return at(path).require<T>();
+  }
+  std::string text(std::string_view path) const { return at(path).require<rc::Text>().text(); }
+  // A player's press; the button must be live and usable.
+  void press(std::string_view path) { ASSERT_TRUE(engine.press(at(path).require<rc::Button>())) << path; }
+  rc::SettingsStore& store() { return engine.store(); }
+
+  // A trace line as "kind object value"; "placed" gives its marker, "store" key=value,
+  // "scene" the scene's name.
+  static std::string describe(const rc::Trace::Line& l) {
+    const std::string kind = l["kind"];
+    std::string line = kind;
+    if (l.contains("object")) line += " " + l["object"].get<std::string>();
+    if (kind == "placed")
+      line += " " + l["marker"].get<std::string>();
+    else if (kind == "store")
+      line += " " + l["key"].get<std::string>() + "=" + l["value"].dump();
+    else if (kind == "scene")
+      line += " " + l["name"].get<std::string>();
+    else if (kind == "log")
+      line += " " + l["line"].get<std::string>();
+    else if (l.contains("value"))
+      line += " " + (l["value"].is_string() ? l["value"].get<std::string>() : l["value"].dump());
+    return line;
+  }
+  // The trace from line `from` on, described, for the given kinds only.
+  std::vector<std::string> changes(size_t from, const std::vector<std::string>& kinds) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < trace.size(); ++i)
+      if (std::find(kinds.begin(), kinds.end(), trace[i]["kind"]) != kinds.end()) out.push_back(describe(trace[i]));
+    return out;
+  }
+  // Scaled ("t") or unscaled ("u") time of the first trace line that reads `change`; -1 if none.
+  double when(const std::string& change, const char* clock = "t") const {
+    for (const auto& l : trace)
+      if (describe(l) == change) return l[clock];
+    return -1.0;
+  }
+
+  std::vector<rc::Trace::Line> trace;  // before the engine, which may trace while it goes
+  rc::Engine engine;
+};
+
+}  // namespace game::testing
