@@ -33,6 +33,7 @@ run_stage() {
   shift 2
   echo
   echo "=== test.sh: $label: build ==="
+  local t0=$SECONDS
   if ! bash scripts/build.sh "$@"; then
     summary+=("$(printf '%-12s build FAILED, tests not run' "$label")")
     failed=1
@@ -40,10 +41,11 @@ run_stage() {
   fi
   echo
   echo "=== test.sh: $label: ctest ==="
-  local log="$dir/ctest.log" rc
+  local log="$dir/ctest.log" rc t1=$SECONDS
   "${display[@]}" ctest --test-dir "$dir" --output-on-failure --no-tests=error \
     --parallel "$jobs" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  local times="build $((t1 - t0)) s, ctest $((SECONDS - t1)) s"
 
   # ctest's closing line: "100% tests passed, 0 tests failed out of 42"
   local line passed=0 bad=0 total=0
@@ -58,12 +60,12 @@ run_stage() {
   if ((rc != 0)); then
     failed=1
     if [[ -z "$line" ]]; then
-      summary+=("$(printf '%-12s ctest FAILED (exit %d, no tests ran)' "$label" "$rc")")
+      summary+=("$(printf '%-12s ctest FAILED (exit %d, no tests ran; %s)' "$label" "$rc" "$times")")
     else
-      summary+=("$(printf '%-12s FAILED: %d passed, %d failed' "$label" "$passed" "$bad")")
+      summary+=("$(printf '%-12s FAILED: %d passed, %d failed (%s)' "$label" "$passed" "$bad" "$times")")
     fi
   else
-    summary+=("$(printf '%-12s ok: %d passed' "$label" "$passed")")
+    summary+=("$(printf '%-12s ok: %d passed (%s)' "$label" "$passed" "$times")")
   fi
 }
 
