@@ -8,6 +8,8 @@
 //   }
 //
 // The same table serves the scene loader, button bindings and `--describe`.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -139,6 +141,8 @@ struct FieldCodec<int32_t> {
   static std::string kind() { return "int"; }
   static void load(int32_t& v, const nlohmann::json& j, FieldReader& r, const char*) {
     if (!j.is_number_integer()) r.fail("expected an integer");
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+      r.fail("integer outside the 32-bit range");
     auto x = j.get<int64_t>();
     if (x < INT32_MIN || x > INT32_MAX) r.fail("integer outside the 32-bit range");
     v = static_cast<int32_t>(x);
@@ -150,6 +154,7 @@ struct FieldCodec<float> {
   static std::string kind() { return "float"; }
   static void load(float& v, const nlohmann::json& j, FieldReader& r, const char*) {
     if (!j.is_number()) r.fail("expected a number");
+    if (!(std::abs(j.get<double>()) <= FLT_MAX)) r.fail("number outside the float range");
     v = j.get<float>();
   }
   static nlohmann::json save(float v) { return v; }

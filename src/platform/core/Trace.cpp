@@ -24,7 +24,7 @@ bool Trace::toFile(const std::string& path) {
 }
 
 void Trace::emit(std::string_view kind, const GameObject* object, nlohmann::json fields) {
-  if (sinks_.empty()) return;
+  if (!on()) return;
   Line line;
   line["frame"] = time_.frame();
   line["t"] = roundMicros(time_.time());

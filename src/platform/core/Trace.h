@@ -20,7 +20,11 @@ class Trace {
   using Sink = std::function<void(const Line& line)>;
 
   explicit Trace(const Time& time) : time_(time) {}
-  bool on() const { return !sinks_.empty(); }
+  bool on() const { return !sinks_.empty() && !muted_; }
+  // The scene loader mutes the trace while it builds staged objects: their first values are
+  // not changes anyone observed.
+  void setMuted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
   void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
   // Writes lines to a file, one per line; returns false when it cannot be opened.
   bool toFile(const std::string& path);
@@ -31,6 +35,7 @@ class Trace {
  private:
   const Time& time_;
   std::vector<Sink> sinks_;
+  bool muted_ = false;
 };
 
 }  // namespace rc
