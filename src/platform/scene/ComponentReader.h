@@ -2,6 +2,8 @@
 // Engine folders add their own component keys to scene files here (animator, collider, vehicle).
 // A reader runs while the scene is being built, off-world: it adds its component to the object.
 // References to other objects resolve once every object of the scene exists.
+// Every component key takes "enabled": the loader reads it and applies it to the components the
+// reader added, so a reader never sees it. The context stays valid until its deferred work ran.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,0 +1,121 @@
+#include "platform/scene/ComponentReader.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/scene/ComponentRegistry.h"
+
+namespace rc {
+namespace scene {
+namespace {
+
+// Function-local, so registrars in other static libraries may run before or after this file's
+// own static initialisation.
+ReaderMap& readers() {
+  static ReaderMap map = [] {
+    ReaderMap m;
+    addBuiltinReaders(m);
+    return m;
+  }();
+  return map;
+}
+
+constexpr const char* kObjectKeys[] = {"name",     "tag",     "active", "position", "rotation",
+                                       "children", "scripts", "prefab", "args",     "repeat"};
+
+}  // namespace
+
+const ComponentReaderFn* findComponentReader(std::string_view key) {
+  auto& m = readers();
+  auto it = m.find(key);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+bool isObjectKey(std::string_view key) {
+  for (const char* k : kObjectKeys)
+    if (key == k) return true;
+  return false;
+}
+
+}  // namespace scene
+
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool registerComponentReader(const std::string& key, ComponentReaderFn reader) {
+  if (key.empty() || scene::isObjectKey(key) || !reader) return false;
+  return scene::readers().emplace(key, std::move(reader)).second;
+}
+
+float ComponentContext::number(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_number()) fail(key, "expected a number");
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(key, "number out of range");
+  return static_cast<float>(d);
+}
+
+int ComponentContext::integer(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_number_integer()) fail(key, "expected an integer");
+  bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                     : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                           v.get<int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) fail(key, "integer outside the 32-bit range");
+  return static_cast<int>(v.get<int64_t>());
+}
+
+bool ComponentContext::boolean(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_boolean()) fail(key, "expected true or false");
+  return v.get<bool>();
+}
+
+std::string ComponentContext::text(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_string()) fail(key, "expected a text");
+  return v.get<std::string>();
+}
+
+Vec2 ComponentContext::vec2(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_array() || v.size() != 2) fail(key, "expected [x, y]");
+  return Vec2(number(v[0], key + "[0]"), number(v[1], key + "[1]"));
+}
+
+Vec3 ComponentContext::vec3(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_array() || v.size() != 3) fail(key, "expected [x, y, z]");
+  return Vec3(number(v[0], key + "[0]"), number(v[1], key + "[1]"), number(v[2], key + "[2]"));
+}
+
+Vec4 ComponentContext::color(const nlohmann::json& v, const std::string& key) {
+  const char* expected = "expected a color \"#rrggbb\" or \"#rrggbbaa\"";
+  if (!v.is_string()) fail(key, expected);
+  const std::string& s = v.get_ref<const std::string&>();
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') fail(key, expected);
+  float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+    int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+    if (hi < 0 || lo < 0) fail(key, expected);
+    c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Vec4(c[0], c[1], c[2], c[3]);
+}
+
+void ComponentContext::onlyKeys(const nlohmann::json& v, const std::string& key,
+                                std::initializer_list<const char*> allowed) {
+  if (!v.is_object()) fail(key, "expected an object");
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    bool known = false;
+    for (const char* a : allowed) known = known || it.key() == a;
+    if (known) continue;
+    std::string list;
+    for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    fail(key.empty() ? it.key() : key + "." + it.key(),
+         list.empty() ? std::string("unknown key; none are taken here") : "unknown key; expected one of " + list);
+  }
+}
+
+}  // namespace rc

@@ -1,0 +1,242 @@
+#include "platform/scene/SceneBuilder.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Script.h"
+#include "platform/scene/SceneLimits.h"
+#include "platform/scene/SceneMessage.h"
+
+namespace rc::scene {
+namespace {
+
+using json = nlohmann::json;
+
+class Builder;
+
+class NodeContext final : public ComponentContext {
+ public:
+  NodeContext(Builder& builder, uint32_t node, GameObject& object) : builder_(builder), node_(node), object_(object) {}
+  GameObject& object() override { return object_; }
+  [[noreturn]] void fail(const std::string& key, const std::string& message) override;
+  void afterObjects(std::function<void(const Resolver& resolve)> work) override;
+
+ private:
+  Builder& builder_;
+  uint32_t node_;
+  GameObject& object_;
+};
+
+class Builder {
+ public:
+  Builder(const SceneTree& tree, Engine& engine) : tree_(tree), engine_(engine) {}
+
+  // 1. objects, 2. components and scripts, 3. script fields, 4. deferred component work.
+  void run(std::vector<GameObject*>& roots) {
+    const auto& nodes = tree_.nodes();
+    objects_.resize(nodes.size(), nullptr);
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      const SceneNode& n = nodes[i];
+      GameObject& o = engine_.createStaged(n.name, n.parent == kNoNode ? nullptr : objects_[n.parent]);
+      if (n.parent == kNoNode) roots.push_back(&o);
+      objects_[i] = &o;
+      if (!n.tag.empty()) o.setTag(n.tag);
+      o.setLocalPosition(n.position);
+      o.setLocalRotation(n.rotation);
+      if (!n.active) o.setActive(false);
+    }
+    struct Made {
+      Script* script;
+      uint32_t node;
+      size_t index;  // in the object's "scripts"
+    };
+    std::vector<Made> scripts;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+      GameObject& o = *objects_[i];
+      if (!nodes[i].components.empty()) {
+        contexts_.emplace_back(*this, i, o);
+        NodeContext& context = contexts_.back();
+        for (const ComponentSpec& c : nodes[i].components) addComponent(context, i, o, c);
+      }
+      for (size_t k = 0; k < nodes[i].scripts.size(); ++k) {
+        const ScriptSpec& s = nodes[i].scripts[k];
+        std::unique_ptr<Script> owned = ClassRegistry::instance().create(*s.info);
+        Script& script = *owned;
+        o.attach(std::move(owned));
+        if (!s.enabled) script.setEnabled(false);
+        scripts.push_back({&script, i, k});
+      }
+    }
+    for (const Made& m : scripts) loadFields(*m.script, nodes[m.node].scripts[m.index], m.node, m.index);
+    for (size_t k = 0; k < deferred_.size(); ++k) {  // by index: deferred work may defer more
+      const uint32_t node = deferred_[k].node;
+      ComponentContext::Resolver resolver = [this, node](const json& path, const std::string& key) -> GameObject& {
+        return *objects_[resolve(path, node, key)];
+      };
+      std::function<void(const ComponentContext::Resolver&)> work = std::move(deferred_[k].work);
+      guarded(node, deferred_[k].key, [&] { work(resolver); });
+    }
+  }
+
+  [[noreturn]] void fail(uint32_t node, const std::string& key, const std::string& what) const {
+    throwSceneError(tree_.file(), tree_.path(node), key, what);
+  }
+
+  void defer(uint32_t node, std::function<void(const ComponentContext::Resolver&)> work) {
+    deferred_.push_back({node, currentKey_, std::move(work)});
+  }
+
+  uint32_t resolve(const json& path, uint32_t from, const std::string& key) const {
+    if (!path.is_string()) fail(from, key, "expected an object path");
+    std::string why;
+    uint32_t found = tree_.resolve(path.get_ref<const std::string&>(), from, why);
+    if (found == kNoNode) fail(from, key, why);
+    return found;
+  }
+
+  ObjectId objectAt(const json& path, uint32_t from, const std::string& key) const {
+    return objects_[resolve(path, from, key)]->id();
+  }
+
+  std::vector<ObjectId> objectList(const json& v, uint32_t from, const std::string& key) {
+    if (!v.is_array()) fail(from, key, "expected an array of object paths");
+    std::vector<ObjectId> out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      const json& e = v[i];
+      const std::string entry = key + "[" + std::to_string(i) + "]";
+      if (!e.is_object()) {
+        take(from, entry, 1);
+        out.push_back(objectAt(e, from, entry));
+        continue;
+      }
+      // {"each": "Roads/Piece{i}", "count": 17, "from": 0}
+      for (auto it = e.begin(); it != e.end(); ++it)
+        if (it.key() != "each" && it.key() != "count" && it.key() != "from")
+          fail(from, entry + "." + it.key(), "unknown key; expected each, count or from");
+      auto each = e.find("each");
+      if (each == e.end() || !each->is_string()) fail(from, entry + ".each", "expected a path with {i}");
+      const std::string& pattern = each->get_ref<const std::string&>();
+      size_t at = pattern.find("{i}");
+      if (at == std::string::npos) fail(from, entry + ".each", "the path needs {i} where the index goes");
+      auto count = e.find("count");
+      if (count == e.end()) fail(from, entry + ".count", "missing");
+      int64_t n = wholeNumber(*count, from, entry + ".count", 0, kMaxRepeatCount);
+      int64_t first = 0;
+      if (auto f = e.find("from"); f != e.end()) first = wholeNumber(*f, from, entry + ".from", 0, INT32_MAX - kMaxRepeatCount);
+      take(from, entry, static_cast<size_t>(n));
+      for (int64_t k = first; k < first + n; ++k) {
+        std::string p = pattern;
+        for (size_t pos = p.find("{i}"); pos != std::string::npos; pos = p.find("{i}", pos)) {
+          const std::string index = std::to_string(k);
+          p.replace(pos, 3, index);
+          pos += index.size();
+        }
+        out.push_back(objectAt(json(p), from, entry + ".each"));
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Deferred {
+    uint32_t node;
+    std::string key;
+    std::function<void(const ComponentContext::Resolver&)> work;
+  };
+
+  // Anything but a SceneError that a reader or field lets out still names where it happened.
+  template <class F>
+  void guarded(uint32_t node, const std::string& key, F&& f) {
+    try {
+      f();
+    } catch (const SceneError&) {
+      throw;
+    } catch (const std::exception& e) {
+      fail(node, key, e.what());
+    }
+  }
+
+  void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentSpec& c) {
+    const size_t before = o.components().size();
+    currentKey_ = c.key;
+    guarded(node, c.key, [&] { (*c.reader)(c.value, context); });
+    if (!c.enabled)
+      for (size_t k = before; k < o.components().size(); ++k) o.components()[k]->setEnabled(false);
+  }
+
+  class Fields final : public FieldReader {
+   public:
+    Fields(Builder& b, uint32_t node) : b_(b), node_(node) {}
+    std::string key;
+    ObjectId object(const json& value) override { return b_.objectAt(value, node_, key); }
+    std::vector<ObjectId> objectList(const json& value) override { return b_.objectList(value, node_, key); }
+    [[noreturn]] void fail(const std::string& message) override { b_.fail(node_, key, message); }
+
+   private:
+    Builder& b_;
+    uint32_t node_;
+  };
+
+  void loadFields(Script& script, const ScriptSpec& spec, uint32_t node, size_t index) {
+    if (spec.fields.empty()) return;
+    Fields reader(*this, node);
+    const std::string prefix = "scripts[" + std::to_string(index) + "].fields.";
+    for (const FieldSpec& f : spec.fields) {
+      reader.key = prefix + f.field->name;
+      guarded(node, reader.key, [&] { f.field->load(script, f.value, reader); });
+    }
+  }
+
+  int64_t wholeNumber(const json& v, uint32_t node, const std::string& key, int64_t min, int64_t max) const {
+    bool ok = v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(max)) &&
+              v.get<int64_t>() >= min && v.get<int64_t>() <= max;
+    if (!ok) fail(node, key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return v.get<int64_t>();
+  }
+
+  void take(uint32_t node, const std::string& key, size_t entries) {
+    listEntries_ += entries;
+    if (listEntries_ > kMaxListEntries)
+      fail(node, key, "object lists of the scene hold more than " + std::to_string(kMaxListEntries) + " entries");
+  }
+
+  const SceneTree& tree_;
+  Engine& engine_;
+  std::vector<GameObject*> objects_;
+  std::deque<NodeContext> contexts_;  // readers' deferred work may hold on to them
+  std::vector<Deferred> deferred_;
+  std::string currentKey_;
+  size_t listEntries_ = 0;
+};
+
+void NodeContext::fail(const std::string& key, const std::string& message) { builder_.fail(node_, key, message); }
+
+void NodeContext::afterObjects(std::function<void(const Resolver& resolve)> work) {
+  builder_.defer(node_, std::move(work));
+}
+
+// Staged objects get their first values here; the trace records changes, so it waits.
+class TraceMute {
+ public:
+  explicit TraceMute(Trace& t) : trace_(t), was_(t.muted()) { trace_.setMuted(true); }
+  ~TraceMute() { trace_.setMuted(was_); }
+  TraceMute(const TraceMute&) = delete;
+  TraceMute& operator=(const TraceMute&) = delete;
+
+ private:
+  Trace& trace_;
+  bool was_;
+};
+
+}  // namespace
+
+void buildScene(const SceneTree& tree, Engine& engine, std::vector<GameObject*>& roots) {
+  TraceMute mute(engine.trace());
+  Builder(tree, engine).run(roots);
+}
+
+}  // namespace rc::scene

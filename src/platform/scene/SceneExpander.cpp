@@ -1,0 +1,514 @@
+#include "platform/scene/SceneExpander.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Reflect.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneLimits.h"
+#include "platform/scene/SceneMessage.h"
+
+namespace rc::scene {
+namespace {
+
+using json = nlohmann::json;
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+std::string join(const std::string& path, const std::string& part) {
+  return path.empty() ? part : path + "/" + part;
+}
+
+struct Prefab {
+  const json* params = nullptr;  // an object of defaults; null marks a parameter that must be given
+  const json* object = nullptr;
+};
+
+// What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
+struct Substitution {
+  struct Value {
+    const json* value;
+    size_t size;  // in budget units
+    int depth;
+  };
+  const std::string* prefab = nullptr;
+  std::map<std::string, Value, std::less<>> params;
+  int64_t index = -1;
+};
+
+class Expander {
+ public:
+  explicit Expander(const std::string& file) : file_(file), tree_(std::make_shared<SceneTree>(file)) {}
+
+  std::shared_ptr<const SceneTree> run(json& root) {
+    if (!root.is_object()) fail("", "", "expected an object with \"prefabs\" and \"objects\"");
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it.key() != "prefabs" && it.key() != "objects") fail("", it.key(), "unknown key; expected prefabs or objects");
+    if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
+    if (auto o = root.find("objects"); o != root.end()) {
+      if (!o->is_array()) fail("", "objects", "expected an array of objects");
+      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], kNoNode, "", "objects[" + std::to_string(i) + "]", 1);
+    }
+    uint32_t dup = tree_->index();
+    if (dup != kNoNode)
+      fail(tree_->path(dup), "name",
+           tree_->nodes()[dup].parent == kNoNode ? "another root object has this name"
+                                                 : "another child of " + tree_->path(tree_->nodes()[dup].parent) +
+                                                       " has this name");
+    return tree_;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& path, const std::string& key, const std::string& what) const {
+    throwSceneError(file_, path, key, what);
+  }
+
+  // --- prefabs
+
+  void readPrefabs(const json& v) {
+    if (!v.is_object()) fail("", "prefabs", "expected an object of prefabs by name");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string key = "prefabs." + it.key();
+      const json& p = it.value();
+      if (!p.is_object()) fail("", key, "expected {\"params\": {...}, \"object\": {...}}");
+      for (auto m = p.begin(); m != p.end(); ++m)
+        if (m.key() != "params" && m.key() != "object") fail("", key + "." + m.key(), "unknown key; expected params or object");
+      Prefab prefab;
+      auto obj = p.find("object");
+      if (obj == p.end()) fail("", key + ".object", "missing: the object the prefab stands for");
+      if (!obj->is_object()) fail("", key + ".object", "expected an object");
+      prefab.object = &*obj;
+      if (auto params = p.find("params"); params != p.end()) {
+        if (!params->is_object()) fail("", key + ".params", "expected an object of parameters with their defaults");
+        for (auto q = params->begin(); q != params->end(); ++q) {
+          if (!isIdentifier(q.key()))
+            fail("", key + ".params." + q.key(), "a parameter name is letters, digits and _, not starting with a digit");
+          if (q.key() == "i") fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
+        }
+        prefab.params = &*params;
+      }
+      prefabs_.emplace(it.key(), prefab);
+    }
+  }
+
+  Substitution bind(const Prefab& p, const json& instance, const std::string& label, const std::string& name) {
+    Substitution s;
+    const json* args = nullptr;
+    if (auto a = instance.find("args"); a != instance.end()) {
+      if (!a->is_object()) fail(label, "args", "expected an object of parameter values");
+      args = &*a;
+      for (auto it = args->begin(); it != args->end(); ++it)
+        if (!p.params || !p.params->contains(it.key()))
+          fail(label, "args." + it.key(), "prefab " + name + " has no parameter \"" + it.key() + "\"");
+    }
+    if (p.params)
+      for (auto it = p.params->begin(); it != p.params->end(); ++it) {
+        const json* value = &it.value();
+        if (args)
+          if (auto given = args->find(it.key()); given != args->end()) value = &*given;
+        if (value == &it.value() && value->is_null())
+          fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
+        Substitution::Value v{value, 0, 0};
+        measure(*value, 0, v);
+        s.params.emplace(it.key(), v);
+      }
+    return s;
+  }
+
+  static void measure(const json& v, int depth, Substitution::Value& m) {
+    m.size += 1 + (v.is_string() ? v.get_ref<const std::string&>().size() / 16 : 0);
+    m.depth = std::max(m.depth, depth);
+    if (v.is_structured())
+      for (auto& e : v) measure(e, depth + 1, m);
+  }
+
+  // --- copies with parameters or the repeat index put in
+
+  void spend(size_t units) {
+    spent_ += units;
+    if (spent_ > kMaxExpandedValues)
+      fail(copyWhere_, "", "prefabs and repeats make the scene larger than " + std::to_string(kMaxExpandedValues) + " values");
+  }
+
+  std::string copyKey() const {
+    std::string k;
+    for (auto& part : keyPath_) {
+      if (auto* name = std::get_if<const std::string*>(&part))
+        k += (k.empty() ? "" : ".") + **name;
+      else
+        k += "[" + std::to_string(std::get<size_t>(part)) + "]";
+    }
+    return k;
+  }
+
+  [[noreturn]] void failCopy(const Substitution& s, const std::string& what) const {
+    fail(copyWhere_, copyKey(), s.prefab ? what + " (prefab " + *s.prefab + ")" : what);
+  }
+
+  // A repeat's index reaches into its object's children, but not into a child that repeats
+  // itself: there `{i}` is that child's own index.
+  json copy(const json& v, const Substitution& s, int depth) {
+    if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+    switch (v.type()) {
+      case json::value_t::object: {
+        spend(1);
+        json out = json::object();
+        auto& members = out.get_ref<json::object_t&>();
+        for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
+          keyPath_.emplace_back(&key);
+          if (s.index >= 0 && key == "children" && value.is_array()) {
+            json kids = json::array();
+            for (size_t i = 0; i < value.size(); ++i) {
+              keyPath_.emplace_back(i);
+              const json& kid = value[i];
+              kids.push_back(kid.is_object() && kid.contains("repeat") ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
+              keyPath_.pop_back();
+            }
+            members.emplace_hint(members.end(), key, std::move(kids));
+          } else {
+            members.emplace_hint(members.end(), key, copy(value, s, depth + 1));
+          }
+          keyPath_.pop_back();
+        }
+        return out;
+      }
+      case json::value_t::array: {
+        spend(1);
+        json out = json::array();
+        auto& items = out.get_ref<json::array_t&>();
+        items.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+          keyPath_.emplace_back(i);
+          items.push_back(copy(v[i], s, depth + 1));
+          keyPath_.pop_back();
+        }
+        return out;
+      }
+      case json::value_t::string:
+        return copyString(v.get_ref<const std::string&>(), s, depth);
+      default:
+        spend(1);
+        return v;
+    }
+  }
+
+  json copyString(const std::string& text, const Substitution& s, int depth) {
+    spend(1 + text.size() / 16);
+    if (s.index >= 0) {
+      if (text == "$i") return json(s.index);
+      if (text.find("{i}") == std::string::npos) return json(text);
+      std::string out;
+      const std::string index = std::to_string(s.index);
+      for (size_t at = 0; at < text.size();) {
+        size_t found = text.find("{i}", at);
+        if (found == std::string::npos) {
+          out.append(text, at, std::string::npos);
+          break;
+        }
+        size_t end = found > at && text[found - 1] == '$' ? found - 1 : found;  // "${i}" reads as "{i}"
+        out.append(text, at, end - at).append(index);
+        at = found + 3;
+      }
+      spend(out.size() / 16);
+      return json(std::move(out));
+    }
+    if (!s.prefab) return json(text);
+    if (text.size() > 1 && text[0] == '$' && isIdentifier(std::string_view(text).substr(1))) {
+      std::string_view name = std::string_view(text).substr(1);
+      if (name == "i") return json(text);
+      const Substitution::Value& v = param(s, name);
+      if (depth + v.depth > kMaxValueDepth)
+        failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+      spend(v.size);
+      return *v.value;
+    }
+    if (text.find("${") == std::string::npos) return json(text);
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+      size_t open = text.find("${", at);
+      size_t close = open == std::string::npos ? std::string::npos : text.find('}', open + 2);
+      if (close == std::string::npos) {
+        out.append(text, at, std::string::npos);
+        break;
+      }
+      std::string_view name = std::string_view(text).substr(open + 2, close - open - 2);
+      if (!isIdentifier(name) || name == "i") {
+        out.append(text, at, close + 1 - at);
+      } else {
+        out.append(text, at, open - at);
+        out += paramText(s, name);
+      }
+      at = close + 1;
+    }
+    spend(out.size() / 16);
+    return json(std::move(out));
+  }
+
+  const Substitution::Value& param(const Substitution& s, std::string_view name) const {
+    auto it = s.params.find(name);
+    if (it == s.params.end()) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
+    return it->second;
+  }
+
+  std::string paramText(const Substitution& s, std::string_view name) const {
+    const json& v = *param(s, name).value;
+    switch (v.type()) {
+      case json::value_t::string:
+        return v.get<std::string>();
+      case json::value_t::boolean:
+      case json::value_t::number_integer:
+      case json::value_t::number_unsigned:
+      case json::value_t::number_float:
+        return v.dump();
+      default:
+        failCopy(s, "parameter \"" + std::string(name) + "\" is " + std::string(v.type_name()) + " and cannot go into a text");
+    }
+  }
+
+  // --- objects
+
+  // The object's name when it has one yet, else its place, for messages.
+  static std::string labelOf(const json& j, const std::string& parentPath, const std::string& slot) {
+    auto n = j.find("name");
+    bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
+    return join(parentPath, named ? n->get<std::string>() : slot);
+  }
+
+  // One entry of "objects" or "children": repeats and prefab instances become plain objects.
+  // A repeat written on an instance copies the instance, so `{i}` reaches the prefab through
+  // its args; a repeat inside the prefab's object applies once the instance is expanded.
+  void object(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth,
+              Vec3 addPosition = Vec3(0.0f), Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+    if (!j.is_object()) fail(parentPath, slot, "expected an object");
+    if (depth > kMaxObjectDepth) fail(parentPath, slot, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    const size_t stackBefore = prefabStack_.size();
+    json expanded;
+    json* cur = &j;
+    for (;;) {
+      if (auto rep = cur->find("repeat"); rep != cur->end()) {
+        repeat(*cur, rep, parent, parentPath, slot, depth, addPosition, addRotation);
+        prefabStack_.resize(stackBefore);
+        return;
+      }
+      auto p = cur->find("prefab");
+      if (p == cur->end()) break;
+      json body = instance(*cur, *p, parentPath, slot);
+      expanded = std::move(body);
+      cur = &expanded;
+    }
+    plain(*cur, parent, parentPath, slot, depth, addPosition, addRotation);
+    prefabStack_.resize(stackBefore);
+  }
+
+  // The prefab's object with the parameters put in; the instance's own keys replace the
+  // prefab's, its children come after the prefab's.
+  json instance(json& inst, const json& prefabName, const std::string& parentPath, const std::string& slot) {
+    const std::string label = labelOf(inst, parentPath, slot);
+    if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
+    const std::string name = prefabName.get<std::string>();
+    auto found = prefabs_.find(name);
+    if (found == prefabs_.end()) fail(label, "prefab", "unknown prefab \"" + name + "\"");
+    if (auto again = std::find(prefabStack_.begin(), prefabStack_.end(), name); again != prefabStack_.end()) {
+      std::string cycle;
+      for (auto it = again; it != prefabStack_.end(); ++it) cycle += *it + " -> ";
+      fail(label, "prefab", "prefab cycle: " + cycle + name);
+    }
+    if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
+      fail(label, "prefab", "prefabs nest deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
+    Substitution params = bind(found->second, inst, label, name);
+    params.prefab = &found->first;
+    copyWhere_ = label;
+    keyPath_.clear();
+    json body = copy(*found->second.object, params, 0);
+    for (auto it = inst.begin(); it != inst.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "prefab" || key == "args") continue;
+      if (key != "children") {
+        body[key] = std::move(it.value());
+        continue;
+      }
+      if (!it.value().is_array()) fail(label, "children", "expected an array of objects");
+      json& kids = body["children"];
+      if (kids.is_null()) kids = json::array();
+      if (!kids.is_array()) fail(label, "children", "the children of prefab " + name + " are not an array");
+      for (auto& kid : it.value()) kids.push_back(std::move(kid));
+    }
+    prefabStack_.push_back(name);
+    return body;
+  }
+
+  // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
+  void repeat(json& j, json::iterator rep, uint32_t parent, const std::string& parentPath, const std::string& slot,
+              int depth, Vec3 addPosition, Quat addRotation) {
+    const std::string label = labelOf(j, parentPath, slot);
+    auto [count, offset, turn] = readRepeat(*rep, label);
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
+      fail(label, "name", "a repeated object needs {i} in its name");
+    j.erase(rep);
+    for (int i = 0; i < count; ++i) {
+      Substitution index;
+      index.index = i;
+      copyWhere_ = label;
+      keyPath_.clear();
+      json one = copy(j, index, 0);
+      const float f = static_cast<float>(i);
+      object(one, parent, parentPath, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
+    }
+  }
+
+  std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const std::string& label) {
+    if (!r.is_object()) fail(label, "repeat", "expected {\"count\", \"offset\", \"rotation\"}");
+    for (auto it = r.begin(); it != r.end(); ++it)
+      if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation")
+        fail(label, "repeat." + it.key(), "unknown key; expected count, offset or rotation");
+    auto c = r.find("count");
+    if (c == r.end()) fail(label, "repeat.count", "missing");
+    if (!c->is_number_integer() || (c->is_number_unsigned() ? c->get<uint64_t>() > static_cast<uint64_t>(kMaxRepeatCount)
+                                                            : c->get<int64_t>() < 0 || c->get<int64_t>() > kMaxRepeatCount))
+      fail(label, "repeat.count", "expected a whole number from 0 to " + std::to_string(kMaxRepeatCount));
+    Vec3 offset(0.0f), turn(0.0f);
+    if (auto o = r.find("offset"); o != r.end()) offset = vec3(*o, label, "repeat.offset");
+    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(*t, label, "repeat.rotation");
+    return {c->get<int>(), offset, turn};
+  }
+
+  Vec3 vec3(const json& v, const std::string& path, const std::string& key) const {
+    if (!v.is_array() || v.size() != 3) fail(path, key, "expected [x, y, z]");
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+      const json& x = v[static_cast<size_t>(i)];
+      const std::string k = key + "[" + std::to_string(i) + "]";
+      if (!x.is_number()) fail(path, k, "expected a number");
+      double d = x.get<double>();
+      if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k, "number out of range");
+      out[i] = static_cast<float>(d);
+    }
+    return out;
+  }
+
+  // An object without prefab or repeat left: becomes one node, then its children.
+  void plain(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth, Vec3 addPosition,
+             Quat addRotation) {
+    if (tree_->nodes().size() >= kMaxObjects)
+      fail(parentPath, slot, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    const std::string unnamed = join(parentPath, slot);
+    auto nm = j.find("name");
+    if (nm == j.end()) fail(unnamed, "name", "missing");
+    if (!nm->is_string()) fail(unnamed, "name", "expected a text");
+    const std::string& name = nm->get_ref<const std::string&>();
+    if (name.empty()) fail(unnamed, "name", "must not be empty");
+    if (name.find('/') != std::string::npos) fail(unnamed, "name", "must not contain '/'");
+    if (name == "." || name == "..") fail(unnamed, "name", "\"" + name + "\" is kept for relative paths");
+    const std::string path = join(parentPath, name);
+    const uint32_t n = tree_->add(name, parent);
+
+    Vec3 position(0.0f), rotation(0.0f);
+    json* children = nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      json& v = it.value();
+      if (key == "name") {
+      } else if (key == "tag") {
+        if (!v.is_string()) fail(path, key, "expected a text");
+        tree_->node(n).tag = v.get<std::string>();
+      } else if (key == "active") {
+        if (!v.is_boolean()) fail(path, key, "expected true or false");
+        tree_->node(n).active = v.get<bool>();
+      } else if (key == "position") {
+        position = vec3(v, path, key);
+      } else if (key == "rotation") {
+        rotation = vec3(v, path, key);
+      } else if (key == "children") {
+        if (!v.is_array()) fail(path, key, "expected an array of objects");
+        children = &v;
+      } else if (key == "scripts") {
+        readScripts(v, n, path);
+      } else if (key == "args") {
+        fail(path, key, "only a prefab instance takes args");
+      } else if (const ComponentReaderFn* reader = findComponentReader(key)) {
+        readComponent(key, reader, v, n, path);
+      } else {
+        fail(path, key, "unknown key");
+      }
+    }
+    SceneNode& node = tree_->node(n);
+    node.position = position + addPosition;
+    node.rotation = addRotation * quatFromEulerDegrees(rotation);
+    if (children)
+      for (size_t i = 0; i < children->size(); ++i)
+        object((*children)[i], n, path, "children[" + std::to_string(i) + "]", depth + 1);
+  }
+
+  void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, const std::string& path) {
+    if (!v.is_object()) fail(path, key, "expected an object");
+    ComponentSpec spec;
+    spec.key = key;
+    spec.reader = reader;
+    if (auto e = v.find("enabled"); e != v.end()) {
+      if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
+      spec.enabled = e->get<bool>();
+      v.erase(e);
+    }
+    spec.value = std::move(v);
+    tree_->node(n).components.push_back(std::move(spec));
+  }
+
+  void readScripts(json& v, uint32_t n, const std::string& path) {
+    if (!v.is_array()) fail(path, "scripts", "expected an array of {\"class\", \"fields\", \"enabled\"}");
+    for (size_t i = 0; i < v.size(); ++i) {
+      const std::string key = "scripts[" + std::to_string(i) + "]";
+      json& s = v[i];
+      if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
+      for (auto it = s.begin(); it != s.end(); ++it)
+        if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
+          fail(path, key + "." + it.key(), "unknown key; expected class, fields or enabled");
+      auto cls = s.find("class");
+      if (cls == s.end()) fail(path, key + ".class", "missing");
+      if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
+      ScriptSpec spec;
+      spec.info = ClassRegistry::instance().find(cls->get<std::string>());
+      if (!spec.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
+      if (auto e = s.find("enabled"); e != s.end()) {
+        if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
+        spec.enabled = e->get<bool>();
+      }
+      if (auto f = s.find("fields"); f != s.end()) {
+        if (!f->is_object()) fail(path, key + ".fields", "expected an object of field values");
+        for (auto it = f->begin(); it != f->end(); ++it) {
+          const FieldInfo* field = spec.info->findField(it.key());
+          if (!field)
+            fail(path, key + ".fields." + it.key(), "class " + spec.info->name() + " has no field \"" + it.key() + "\"");
+          spec.fields.push_back({field, std::move(it.value())});
+        }
+      }
+      tree_->node(n).scripts.push_back(std::move(spec));
+    }
+  }
+
+  const std::string& file_;
+  std::shared_ptr<SceneTree> tree_;
+  std::map<std::string, Prefab> prefabs_;
+  std::vector<std::string> prefabStack_;
+  const Substitution none_;
+  size_t spent_ = 0;
+  std::string copyWhere_;
+  std::vector<std::variant<const std::string*, size_t>> keyPath_;
+};
+
+}  // namespace
+
+std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file) {
+  return Expander(file).run(root);
+}
+
+}  // namespace rc::scene

@@ -1,0 +1,139 @@
+#include "platform/scene/SceneFiles.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "platform/scene/SceneBuilder.h"
+#include "platform/scene/SceneExpander.h"
+#include "platform/scene/SceneLimits.h"
+#include "platform/scene/StrictJson.h"
+
+namespace rc {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string readText(const fs::path& path, const std::string& shown) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
+  if (size > scene::kMaxFileBytes)
+    throw SceneError(shown + ": the file is larger than " + std::to_string(scene::kMaxFileBytes >> 20) + " MiB");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(shown + ": cannot open the file");
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) throw SceneError(shown + ": cannot read the file");
+  return text;
+}
+
+class PreparedFile final : public PreparedScene {
+ public:
+  explicit PreparedFile(std::shared_ptr<const scene::SceneTree> tree) : tree_(std::move(tree)) {}
+  void instantiate(Engine& engine, std::vector<GameObject*>& roots) override { scene::buildScene(*tree_, engine, roots); }
+
+ private:
+  std::shared_ptr<const scene::SceneTree> tree_;
+};
+
+class FolderSource final : public SceneSource {
+ public:
+  explicit FolderSource(fs::path folder) : folder_(std::move(folder)) { readBuildList(); }
+
+  const std::vector<std::string>& buildList() const override { return names_; }
+
+  std::unique_ptr<PreparedScene> prepare(const std::string& name) override {
+    auto entry = files_.find(name);
+    if (entry == files_.end()) throw SceneError(buildFile_ + ": scenes: no scene named \"" + name + "\"");
+    const fs::path path = folder_ / entry->second;
+    const std::string shown = path.generic_string();
+    return std::make_unique<PreparedFile>(tree(path, shown));
+  }
+
+ private:
+  struct Cached {
+    fs::file_time_type modified;
+    uintmax_t size = 0;
+    std::shared_ptr<const scene::SceneTree> tree;
+  };
+
+  // Scenes are read again only when their file changed: "Game" is loaded anew on every retry.
+  std::shared_ptr<const scene::SceneTree> tree(const fs::path& path, const std::string& shown) {
+    std::error_code ec;
+    const auto modified = fs::last_write_time(path, ec);
+    const auto size = ec ? 0 : fs::file_size(path, ec);
+    if (ec) {
+      cache_.erase(shown);
+      throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
+    }
+    auto hit = cache_.find(shown);
+    if (hit != cache_.end() && hit->second.modified == modified && hit->second.size == size) return hit->second.tree;
+    cache_.erase(shown);
+    std::string text = readText(path, shown);
+    json root = scene::parseStrictJson(text, shown);
+    text.clear();
+    text.shrink_to_fit();
+    auto tree = scene::expandScene(root, shown);
+    cache_[shown] = Cached{modified, size, tree};
+    return tree;
+  }
+
+  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
+    throw SceneError(buildFile_ + ": " + key + ": " + what);
+  }
+
+  void readBuildList() {
+    const fs::path path = folder_ / "build.json";
+    buildFile_ = path.generic_string();
+    json root = scene::parseStrictJson(readText(path, buildFile_), buildFile_);
+    if (!root.is_object()) throw SceneError(buildFile_ + ": expected {\"scenes\": [...]}");
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it.key() != "scenes") fail(it.key(), "unknown key; expected scenes");
+    if (!root.contains("scenes")) fail("scenes", "missing");
+    const json& scenes = root.at("scenes");
+    if (!scenes.is_array()) fail("scenes", "expected an array of scene names");
+    for (size_t i = 0; i < scenes.size(); ++i) {
+      const json& e = scenes[i];
+      const std::string key = "scenes[" + std::to_string(i) + "]";
+      std::string name, file;
+      if (e.is_string()) {
+        name = e.get<std::string>();
+        file = name + ".json";
+      } else if (e.is_object()) {
+        for (auto it = e.begin(); it != e.end(); ++it)
+          if (it.key() != "name" && it.key() != "file") fail(key + "." + it.key(), "unknown key; expected name or file");
+        auto n = e.find("name");
+        auto f = e.find("file");
+        if (n == e.end() || !n->is_string()) fail(key + ".name", "expected the scene's name");
+        if (f == e.end() || !f->is_string()) fail(key + ".file", "expected the scene's file");
+        name = n->get<std::string>();
+        file = f->get<std::string>();
+        if (file.empty()) fail(key + ".file", "must not be empty");
+        if (fs::path(file).is_absolute()) fail(key + ".file", "must be relative to " + folder_.generic_string());
+      } else {
+        fail(key, "expected a scene name or {\"name\", \"file\"}");
+      }
+      if (name.empty()) fail(key, "a scene name must not be empty");
+      if (!files_.emplace(name, file).second) fail(key, "scene \"" + name + "\" is listed twice");
+      names_.push_back(name);
+    }
+  }
+
+  fs::path folder_;
+  std::string buildFile_;
+  std::vector<std::string> names_;
+  std::map<std::string, std::string> files_;  // scene name -> file, relative to the folder
+  std::map<std::string, Cached> cache_;       // by file, so names sharing one file share it
+};
+
+}  // namespace
+
+std::unique_ptr<SceneSource> openSceneFolder(const std::filesystem::path& folder) {
+  return std::make_unique<FolderSource>(folder);
+}
+
+}  // namespace rc

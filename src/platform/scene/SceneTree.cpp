@@ -1,0 +1,86 @@
+#include "platform/scene/SceneTree.h"
+
+namespace rc::scene {
+
+std::string SceneTree::path(uint32_t node) const {
+  if (node == kNoNode) return {};
+  std::vector<uint32_t> chain;
+  for (uint32_t n = node; n != kNoNode; n = nodes_[n].parent) chain.push_back(n);
+  std::string p;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!p.empty()) p += '/';
+    p += nodes_[*it].name;
+  }
+  return p;
+}
+
+uint32_t SceneTree::add(std::string name, uint32_t parent) {
+  auto index = static_cast<uint32_t>(nodes_.size());
+  nodes_.emplace_back();
+  nodes_.back().name = std::move(name);
+  nodes_.back().parent = parent;
+  if (parent == kNoNode)
+    roots_.push_back(index);
+  else
+    nodes_[parent].children.push_back(index);
+  return index;
+}
+
+uint32_t SceneTree::index() {
+  byName_.clear();
+  byName_.reserve(nodes_.size());
+  for (uint32_t i = 0; i < nodes_.size(); ++i)
+    if (!byName_.emplace(Key{nodes_[i].parent, nodes_[i].name}, i).second) return i;
+  return kNoNode;
+}
+
+uint32_t SceneTree::child(uint32_t parent, std::string_view name) const {
+  auto it = byName_.find(Key{parent, name});
+  return it == byName_.end() ? kNoNode : it->second;
+}
+
+uint32_t SceneTree::resolve(std::string_view path, uint32_t from, std::string& why) const {
+  const bool relative = path == "." || path == ".." || path.starts_with("./") || path.starts_with("../");
+  if (path.empty()) {
+    why = "empty object path";
+    return kNoNode;
+  }
+  if (relative && from == kNoNode) {
+    why = "relative path \"" + std::string(path) + "\" has no object to start from";
+    return kNoNode;
+  }
+  uint32_t at = relative ? from : kNoNode;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty()) {
+      why = "object path \"" + std::string(path) + "\" has an empty part";
+      return kNoNode;
+    }
+    if (relative && part == ".") {
+      // stays
+    } else if (relative && part == "..") {
+      if (at == kNoNode || nodes_[at].parent == kNoNode) {
+        why = "path \"" + std::string(path) + "\" climbs above the scene's roots";
+        return kNoNode;
+      }
+      at = nodes_[at].parent;
+    } else {
+      uint32_t next = child(at, part);
+      if (next == kNoNode) {
+        why = "no object " + std::string(path);
+        if (relative) why += " from " + this->path(from);
+        why += at == kNoNode ? ": the scene has no root \"" + std::string(part) + "\""
+                             : ": " + this->path(at) + " has no child \"" + std::string(part) + "\"";
+        return kNoNode;
+      }
+      at = next;
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+}  // namespace rc::scene

@@ -1,0 +1,94 @@
+#pragma once
+// A scene file once read and checked: every prefab and repeat expanded into plain objects, in
+// tree order (a parent before its children). It is immutable, so a cached tree serves many loads.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/ComponentReader.h"
+
+namespace rc {
+class ClassInfoBase;
+struct FieldInfo;
+}  // namespace rc
+
+namespace rc::scene {
+
+inline constexpr uint32_t kNoNode = UINT32_MAX;
+
+struct ComponentSpec {
+  std::string key;
+  const ComponentReaderFn* reader = nullptr;
+  nlohmann::json value;  // without "enabled"
+  bool enabled = true;
+};
+
+struct FieldSpec {
+  const FieldInfo* field = nullptr;
+  nlohmann::json value;
+};
+
+struct ScriptSpec {
+  const ClassInfoBase* info = nullptr;
+  std::vector<FieldSpec> fields;
+  bool enabled = true;
+};
+
+struct SceneNode {
+  std::string name;
+  std::string tag;
+  bool active = true;
+  Vec3 position{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  uint32_t parent = kNoNode;
+  std::vector<uint32_t> children;
+  std::vector<ComponentSpec> components;
+  std::vector<ScriptSpec> scripts;
+};
+
+class SceneTree {
+ public:
+  explicit SceneTree(std::string file) : file_(std::move(file)) {}
+  SceneTree(const SceneTree&) = delete;
+  SceneTree& operator=(const SceneTree&) = delete;
+
+  const std::string& file() const { return file_; }
+  const std::vector<SceneNode>& nodes() const { return nodes_; }
+  const std::vector<uint32_t>& roots() const { return roots_; }
+  std::string path(uint32_t node) const;
+
+  // While expanding: a new node under `parent` (kNoNode for a root).
+  uint32_t add(std::string name, uint32_t parent);
+  SceneNode& node(uint32_t index) { return nodes_[index]; }
+
+  // Indexes names once every node exists; returns a node whose name repeats a sibling's, or kNoNode.
+  uint32_t index();
+
+  // An absolute path ("Canvas/Panels") from the roots, or a relative one ("./Body", "../Wheel",
+  // ".") from `from`. Returns kNoNode and says why when nothing is there.
+  uint32_t resolve(std::string_view path, uint32_t from, std::string& why) const;
+
+ private:
+  struct Key {
+    uint32_t parent;
+    std::string_view name;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const noexcept {
+      return std::hash<std::string_view>()(k.name) * 31u + k.parent;
+    }
+  };
+  uint32_t child(uint32_t parent, std::string_view name) const;
+
+  std::string file_;
+  std::vector<SceneNode> nodes_;
+  std::vector<uint32_t> roots_;
+  std::unordered_map<Key, uint32_t, KeyHash> byName_;  // views into nodes_' names
+};
+
+}  // namespace rc::scene
