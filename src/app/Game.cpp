@@ -6,6 +6,7 @@
 #include "app/LevelHook.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
@@ -15,10 +16,11 @@
 namespace rc {
 
 void installSystems(Engine& engine) {
-  // Engine systems, in the order their frame steps run. Each engine folder offers an
-  // installX(Engine&) in its public header: add its call here and its library to rc_app's DEPS
-  // in src/app/CMakeLists.txt.
+  // Engine systems. Each engine folder offers an installX(Engine&) in its public header: add its
+  // call here and its library to rc_app's DEPS in src/app/CMakeLists.txt. Systems of the same
+  // frame phase run in this order (vehicles before physics in the fixed steps).
   installUi(engine);
+  installAnimation(engine);
 }
 
 GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(std::make_unique<Engine>()) {
@@ -46,7 +48,8 @@ GameSession::~GameSession() = default;
 void GameSession::selectLevel(int level) {
   if (level < 1 || level > kLevelCount)
     throw StartError("no level " + std::to_string(level) + " (levels are 1 to " + std::to_string(kLevelCount) + ")");
-  if (!levelSelector()) throw StartError("this build has no level selection (no game scripts are linked)");
+  if (!levelSelector())
+    throw StartError("cannot select a level: no level-selection script has registered its hook in this build");
   levelSelector()(level - 1);
 }
 

@@ -5,7 +5,7 @@
 // Registering a step from another library:
 //   static const bool registered = rc::registerStepAction("drive_to", [](const rc::StepArgs& a) {
 //     a.onlyKeys({"drive_to", "radius", "timeout"});
-//     return std::make_unique<DriveTo>(a.text("drive_to"), a.number("radius", 3.0));
+//     return std::make_unique<DriveTo>(a.text("drive_to"), a.number("radius", 3.0, 0.0));
 //   });
 // A registered key is looked up before the built-in ones, so a layer may also take over a
 // built-in step (the UI layer's hit-tested press, say).

@@ -1,6 +1,7 @@
 #include "platform/anim/AnimatorReader.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct MotionIn {
   double duration = 0.0;
   std::vector<PartIn> parts;
 };
+
+std::string shortNumber(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
 
 std::string at(const std::string& key, size_t i) { return key + "[" + std::to_string(i) + "]"; }
 
@@ -62,7 +69,7 @@ KeyIn readKey(const json& v, const std::string& key, double duration, double aft
   c.onlyKeys(v, key, {"t", "position", "rotation"});
   KeyIn k{seconds(required(v, "t", key, c), key + ".t", c), std::nullopt, std::nullopt};
   if (k.t < 0.0 || k.t > duration)
-    c.fail(key + ".t", "a key time must lie within the motion's 0 to " + json(duration).dump() + " seconds");
+    c.fail(key + ".t", "a key time must lie within the motion's 0 to " + shortNumber(duration) + " seconds");
   if (k.t <= after) c.fail(key + ".t", "key times must rise");
   if (v.contains("position")) k.position = c.vec3(v["position"], key + ".position");
   if (v.contains("rotation")) k.rotation = c.vec3(v["rotation"], key + ".rotation");
@@ -133,7 +140,8 @@ Motion build(const MotionIn& in, GameObject& self, const ComponentContext::Resol
 }  // namespace
 
 void readAnimator(const json& value, ComponentContext& c) {
-  c.onlyKeys(value, "animator", {"enabled", "motions"});
+  // "enabled" is the loader's: it takes it off and applies it to the component added here.
+  c.onlyKeys(value, "animator", {"motions"});
   std::vector<MotionIn> motions;
   if (value.contains("motions")) {
     const json& list = value["motions"];
@@ -149,11 +157,8 @@ void readAnimator(const json& value, ComponentContext& c) {
       motions.push_back(std::move(m));
     }
   }
-  const bool enabled = value.contains("enabled") ? c.boolean(value["enabled"], "animator.enabled") : true;
-
   GameObject& self = c.object();
   Animator& animator = self.add<Animator>();
-  animator.setEnabled(enabled);
   c.afterObjects([&animator, &self, motions = std::move(motions)](const ComponentContext::Resolver& resolve) {
     for (const MotionIn& m : motions) animator.addMotion(build(m, self, resolve));
   });

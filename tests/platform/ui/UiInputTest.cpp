@@ -17,7 +17,8 @@ namespace {
 struct Scene {
   Engine engine;
   GameObject* popup;
-  GameObject* panel;
+  Image* panel;
+  Button* ok;
   Button* play;
   Button* over;
   Button* behind;
@@ -30,9 +31,9 @@ struct Scene {
     element(engine, hud, "Label", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {400, 400}}).add<Text>();
     button(engine, hud, "Corner", {{0, 1}, {0, 1}, {0, 1}, {20, -20}, {100, 50}});
     behind = &button(engine, hud, "Behind", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-300, 0}, {180, 180}});
-    panel = &element(engine, *popup, "Panel", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-300, 0}, {200, 200}});
-    panel->add<Image>();
-    button(engine, *panel, "Ok", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}});
+    GameObject& p = element(engine, *popup, "Panel", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-300, 0}, {200, 200}});
+    panel = &p.add<Image>();
+    ok = &button(engine, p, "Ok", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}});
   }
 };
 
@@ -58,7 +59,7 @@ TEST(HitTest, PicksTheTopmostButtonThatTakesThePress) {
        {700, 360}, ""},
       {"a disabled button component is not a button", [](Scene& s) { s.over->setEnabled(false); }, hd,
        {700, 360}, ""},  // its image still blocks
-      {"an image that does not block lets it through", [](Scene& s) { s.panel->get<Image>()->blocksInput = false; },
+      {"an image that does not block lets it through", [](Scene& s) { s.panel->blocksInput = false; },
        hd, {260, 300}, "Behind"},
       {"a dormant canvas takes no presses", [](Scene& s) { s.popup->setActive(false); }, hd, {340, 360}, "Behind"},
   };
@@ -129,7 +130,7 @@ TEST_F(UiInputTest, FingersAreTrackedOnTheirOwn) {
 
 TEST_F(UiInputTest, KeysPressTheTopmostLiveButtonWithThatKey) {
   scene.behind->key = "Escape";
-  scene.engine.findPath("Popup/Panel/Ok")->get<Button>()->key = "Escape";
+  scene.ok->key = "Escape";
   scene.play->key = "Return";
   input.keyDown("Escape");
   input.keyDown("Return");
