@@ -149,6 +149,7 @@ void PhysicsWorld::objectDestroyed(GameObject& object) {
 }
 
 void PhysicsWorld::componentAdded(GameObject& object, Component& component) {
+  for (auto& e : extensions_) e->componentAdded(object, component);
   if (dynamic_cast<Collider*>(&component)) markDirty(object);
   if (!dynamic_cast<RigidBody*>(&component)) return;
   // The colliders below now belong to this body rather than being static on their own.

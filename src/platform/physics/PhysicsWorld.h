@@ -42,6 +42,7 @@ class PhysicsExtension {
   virtual ~PhysicsExtension() = default;
   virtual void objectLive(GameObject& /*object*/) {}
   virtual void objectDormant(GameObject& /*object*/) {}
+  virtual void componentAdded(GameObject& /*object*/, Component& /*component*/) {}  // to a live object
   // A dynamic or kinematic body joined the world (also after a rebuild of its shape).
   virtual void bodyAdded(GameObject& /*owner*/, btRigidBody& /*body*/) {}
   // The body is about to leave the world.

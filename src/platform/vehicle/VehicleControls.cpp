@@ -1,0 +1,144 @@
+#include "platform/vehicle/VehicleControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/vehicle/VehicleSystem.h"
+
+namespace rc {
+namespace {
+
+constexpr const char* kKeyboard = "keyboard";
+constexpr const char* kController = "controller";
+constexpr const char* kScreen = "touch";
+
+float deadZone(float v, float zone) {
+  const float a = std::abs(v);
+  if (a <= zone) return 0.0f;
+  return std::copysign(std::min(1.0f, (a - zone) / (1.0f - zone)), v);
+}
+
+float pair(bool negative, bool positive) { return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f); }
+
+}  // namespace
+
+VehicleControls::VehicleControls(Engine& engine) : engine_(engine), lastMode_(controlMode()) {}
+
+bool VehicleControls::keyDown(std::string_view key) { return setKey(key, true); }
+bool VehicleControls::keyUp(std::string_view key) { return setKey(key, false); }
+
+bool VehicleControls::setKey(std::string_view key, bool down) {
+  struct Map {
+    const char* name;
+    bool* slot;
+  };
+  const Map keys[] = {{"Left", &keyLeft_[0]},  {"A", &keyLeft_[1]}, {"Right", &keyRight_[0]},
+                      {"D", &keyRight_[1]},    {"Up", &keyUp_[0]},  {"W", &keyUp_[1]},
+                      {"Down", &keyDown_[0]},  {"S", &keyDown_[1]}, {"Space", &space_}};
+  for (const Map& k : keys)
+    if (key == k.name) {
+      *k.slot = down;
+      applyKeys();
+      return true;
+    }
+  return false;
+}
+
+void VehicleControls::applyKeys() {
+  Input& in = engine_.input();
+  in.setAxis("Horizontal", kKeyboard,
+             pair(keyLeft_[0] || keyLeft_[1], keyRight_[0] || keyRight_[1]));
+  in.setAxis("Vertical", kKeyboard, pair(keyDown_[0] || keyDown_[1], keyUp_[0] || keyUp_[1]));
+  in.setAxis(kHandbrakeAxis, kKeyboard, space_ ? 1.0f : 0.0f);
+}
+
+void VehicleControls::controllerStick(float x, float y) {
+  stickX_ = deadZone(x, kStickDeadZone);
+  stickY_ = deadZone(y, kStickDeadZone);
+  applyController();
+}
+
+void VehicleControls::controllerTriggers(float accelerate, float brake) {
+  accelerate_ = deadZone(std::clamp(accelerate, 0.0f, 1.0f), kStickDeadZone * 0.5f);
+  brake_ = deadZone(std::clamp(brake, 0.0f, 1.0f), kStickDeadZone * 0.5f);
+  applyController();
+}
+
+void VehicleControls::controllerHandbrake(bool down) {
+  padHandbrake_ = down;
+  applyController();
+}
+
+void VehicleControls::controllerLost() {
+  stickX_ = stickY_ = accelerate_ = brake_ = 0.0f;
+  padHandbrake_ = false;
+  applyController();
+}
+
+void VehicleControls::applyController() {
+  Input& in = engine_.input();
+  const float triggers = accelerate_ - brake_;
+  in.setAxis("Horizontal", kController, stickX_);
+  in.setAxis("Vertical", kController, std::abs(triggers) > std::abs(stickY_) ? triggers : stickY_);
+  in.setAxis(kHandbrakeAxis, kController, padHandbrake_ ? 1.0f : 0.0f);
+}
+
+void VehicleControls::pressButton(TouchButton button, bool down) {
+  const bool steering = button == TouchButton::Left || button == TouchButton::Right;
+  if (down && steering && controlMode() != ControlMode::TouchButtons) return;  // not shown
+  buttons_[static_cast<int>(button)] = down;
+  applyScreen();
+}
+
+void VehicleControls::wheelDrag(float degrees) {
+  if (controlMode() != ControlMode::SteeringWheel) return;
+  wheel_ = std::clamp(degrees, -kWheelLock, kWheelLock);
+  wheelHeld_ = true;
+  applyScreen();
+}
+
+void VehicleControls::wheelRelease() { wheelHeld_ = false; }
+
+void VehicleControls::applyScreen() {
+  Input& in = engine_.input();
+  const auto on = [this](TouchButton b) { return buttons_[static_cast<int>(b)]; };
+  float steer = 0.0f;
+  if (controlMode() == ControlMode::SteeringWheel)
+    steer = wheel_ / kWheelLock;
+  else
+    steer = pair(on(TouchButton::Left), on(TouchButton::Right));
+  in.setAxis("Horizontal", kScreen, steer);
+  in.setAxis("Vertical", kScreen, pair(on(TouchButton::Brake), on(TouchButton::Accelerate)));
+  in.setAxis(kHandbrakeAxis, kScreen, on(TouchButton::Handbrake) ? 1.0f : 0.0f);
+}
+
+void VehicleControls::releaseAll() {
+  for (bool* keys : {keyLeft_, keyRight_, keyUp_, keyDown_}) keys[0] = keys[1] = false;
+  space_ = false;
+  applyKeys();
+  controllerLost();
+  for (bool& b : buttons_) b = false;
+  wheel_ = 0.0f;
+  wheelHeld_ = false;
+  applyScreen();
+}
+
+void VehicleControls::input() {
+  const ControlMode mode = controlMode();
+  if (mode != lastMode_) {
+    // The layer that went away lets go of what it held.
+    lastMode_ = mode;
+    buttons_[static_cast<int>(TouchButton::Left)] = buttons_[static_cast<int>(TouchButton::Right)] = false;
+    wheel_ = 0.0f;
+    wheelHeld_ = false;
+    applyScreen();
+  }
+  if (!wheelHeld_ && wheel_ != 0.0f) {
+    const float back = kWheelReturnRate * engine_.time().unscaledDeltaTime();
+    wheel_ = std::abs(wheel_) <= back ? 0.0f : wheel_ - std::copysign(back, wheel_);
+    applyScreen();
+  }
+}
+
+}  // namespace rc

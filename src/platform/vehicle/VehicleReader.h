@@ -1,0 +1,14 @@
+#pragma once
+// The scene files' "vehicle" key (docs/scene-format.md, "Physics"). Registered explicitly by
+// installVehicles, since a static registrar would be dropped by the linker; calling it again
+// does nothing.
+#include <nlohmann/json.hpp>
+
+namespace rc {
+
+class ComponentContext;
+
+void registerVehicleReader();
+void readVehicle(const nlohmann::json& value, ComponentContext& context);
+
+}  // namespace rc

@@ -1,0 +1,61 @@
+#pragma once
+// Drives the live vehicles on Bullet's raycast vehicle: suspension, engine with a top speed,
+// brakes, speed-sensitive steering, reverse, handbrake, and a reset to upright after a vehicle
+// has lain on its side or roof for a while.
+//
+// A vehicle takes the player's controls (the "Horizontal" and "Vertical" axes and the
+// "Handbrake" axis of Input) only while it is driven: live and followed by a live, enabled
+// camera (or one of its parts is), or marked `player` in the scene. A vehicle that is not driven
+// holds its brakes.
+//
+// Pedal logic: throttle forward drives forward, or brakes while the vehicle still rolls
+// backward; throttle back brakes while it rolls forward and then reverses.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+class btRaycastVehicle;
+class btVehicleRaycaster;
+
+namespace rc {
+
+class Vehicle;
+
+inline constexpr const char* kHandbrakeAxis = "Handbrake";
+
+class VehicleSystem final : public PhysicsExtension {
+ public:
+  explicit VehicleSystem(PhysicsWorld& world);
+  ~VehicleSystem() override;
+
+  // The vehicles taking the player's controls, in the order they joined the world.
+  std::vector<GameObject*> driven() const;
+  GameObject* drivenVehicle() const;
+  bool isDriven(const GameObject& vehicle) const;
+  size_t vehiclesInWorld() const;
+
+  void objectLive(GameObject& object) override;
+  void objectDormant(GameObject& object) override;
+  void componentAdded(GameObject& object, Component& component) override;
+  void bodyAdded(GameObject& owner, btRigidBody& body) override;
+  void bodyRemoving(GameObject& owner, btRigidBody& body) override;
+  void bodyTeleported(GameObject& owner, btRigidBody& body) override;
+  bool centerOfMass(const GameObject& owner, Vec3& local) const override;
+  void beforeStep(double dt) override;
+  void afterStep(double dt) override;
+
+ private:
+  struct Rig;
+  void create(GameObject& owner, btRigidBody& body, Vehicle& spec);
+  void drive(Rig& rig, GameObject& owner, float dt);
+  void upright(Rig& rig, GameObject& owner);
+
+  PhysicsWorld& world_;
+  std::unordered_map<uint64_t, std::unique_ptr<Rig>> rigs_;
+  std::vector<Rig*> list_;
+  std::vector<ObjectId> cameras_;  // live objects with a camera
+};
+
+}  // namespace rc

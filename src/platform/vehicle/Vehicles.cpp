@@ -1,0 +1,20 @@
+#include "platform/vehicle/Vehicles.h"
+
+#include "platform/core/Engine.h"
+#include "platform/vehicle/VehicleReader.h"
+
+namespace rc {
+
+VehicleLayer installVehicles(Engine& engine) {
+  registerVehicleReader();
+  PhysicsWorld& physics = installPhysics(engine);
+  VehicleSystem* vehicles = physics.findExtension<VehicleSystem>();
+  if (!vehicles) vehicles = &physics.addExtension(std::make_unique<VehicleSystem>(physics));
+  VehicleControls* controls = engine.findSystem<VehicleControls>();
+  if (!controls) controls = &engine.addSystem(std::make_unique<VehicleControls>(engine));
+  Autopilot* autopilot = engine.findSystem<Autopilot>();
+  if (!autopilot) autopilot = &engine.addSystem(std::make_unique<Autopilot>(engine, *vehicles));
+  return {physics, *vehicles, *controls, *autopilot};
+}
+
+}  // namespace rc

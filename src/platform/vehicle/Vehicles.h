@@ -1,0 +1,20 @@
+#pragma once
+// Installs the vehicle layer: the physics world with the vehicle system, the driving controls
+// and the autopilot, and the "vehicle" key of scene files. Installing twice returns the same.
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleControls.h"
+#include "platform/vehicle/VehicleSystem.h"
+
+namespace rc {
+
+struct VehicleLayer {
+  PhysicsWorld& physics;
+  VehicleSystem& vehicles;
+  VehicleControls& controls;
+  Autopilot& autopilot;
+};
+
+VehicleLayer installVehicles(Engine& engine);
+
+}  // namespace rc
