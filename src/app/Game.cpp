@@ -46,11 +46,11 @@ GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(s
 GameSession::~GameSession() = default;
 
 void GameSession::selectLevel(int level) {
-  if (level < 1 || level > kLevelCount)
-    throw StartError("no level " + std::to_string(level) + " (levels are 1 to " + std::to_string(kLevelCount) + ")");
+  if (level < 0 || level >= kLevelCount)
+    throw StartError("no level index " + std::to_string(level) + " (indices are 0 to " + std::to_string(kLevelCount - 1) + ")");
   if (!levelSelector())
     throw StartError("cannot select a level: no level-selection script has registered its hook in this build");
-  levelSelector()(level - 1);
+  levelSelector()(level);
 }
 
 std::string GameSession::defaultScene() const {

@@ -42,7 +42,7 @@ class GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   Engine& engine() { return *engine_; }
-  // Sets the selected level, 1..11 as the player counts, through the hook game code registered.
+  // Sets the selected level index, 0..10, through the hook game code registered.
   void selectLevel(int level);
   // "MainMenu" when the build list has it, else the build list's first scene.
   std::string defaultScene() const;

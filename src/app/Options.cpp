@@ -67,10 +67,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   auto* headlessOpt = app.add_flag("--headless", o.headless, "Run without a window, at a fixed frame time");
   auto* sceneOpt = app.add_option("--scene", scene, "Start in this scene (default: MainMenu)")
                        ->type_name("NAME")->check(nonEmpty());
-  auto* levelOpt = app.add_option("--level", level, "Select level N (1-11); without --scene, start in Game")
+  auto* levelOpt = app.add_option("--level", level, "Select level index N (0-10: level 1 is 0); without --scene, start in Game")
                        ->type_name("N")
-                       ->check(number(1, true, kLevelCount,
-                                      "must be a level from 1 to " + std::to_string(kLevelCount), true));
+                       ->check(number(0, true, kLevelCount - 1,
+                                      "must be a level index from 0 to " + std::to_string(kLevelCount - 1), true));
   auto* storeOpt = app.add_option("--store", store,
                                   "Settings file (default: settings.db in the user's data folder; "
                                   ":memory: keeps nothing)")

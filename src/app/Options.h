@@ -8,7 +8,7 @@
 
 namespace rc {
 
-// Levels as the player sees them: 1 to 11 (the selected level index is one less).
+// Levels by index, 0 to 10 (level 1 as the player counts is index 0), as the store keys count them.
 inline constexpr int kLevelCount = 11;
 inline constexpr double kDefaultFixedDt = 1.0 / 60.0;
 // The physics runs at most 5 steps of 0.02 s a frame; a longer frame would drop steps.
@@ -18,7 +18,7 @@ inline constexpr const char* kMemoryStore = ":memory:";
 struct Options {
   bool headless = false;
   std::optional<std::string> scene;
-  std::optional<int> level;  // 1..kLevelCount
+  std::optional<int> level;  // 0..kLevelCount-1
   std::optional<std::string> store;
   std::optional<double> seconds;
   std::optional<int64_t> frames;

@@ -83,8 +83,8 @@ Scenario parseScenario(const nlohmann::json& j, const std::string& name) {
       if (!v.is_string() || v.get_ref<const std::string&>().empty()) fail(where, "expected a scene name");
       s.scene = v.get<std::string>();
     } else if (k == "level") {
-      if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > kLevelCount)
-        fail(where, "expected a level from 1 to " + std::to_string(kLevelCount));
+      if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() >= kLevelCount)
+        fail(where, "expected a level index from 0 to " + std::to_string(kLevelCount - 1));
       s.level = v.get<int>();
     } else if (k == "store") {
       if (!v.is_object()) fail(where, "expected an object of keys and integer values");

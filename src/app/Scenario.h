@@ -33,7 +33,7 @@ struct ScenarioStepEntry {
 struct Scenario {
   std::string name;  // the file, for messages
   std::optional<std::string> scene;
-  std::optional<int> level;  // 1..kLevelCount, as the player counts
+  std::optional<int> level;  // 0..kLevelCount-1, the level index
   std::vector<std::pair<std::string, int32_t>> store;
   std::optional<double> fixedDt;
   double timeout = kDefaultScenarioTimeout;  // unscaled seconds for the whole run

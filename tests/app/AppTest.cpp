@@ -47,7 +47,7 @@ TEST_F(AppTest, ARunThatCannotStartSaysWhyInOneLineWithStatusTwo) {
       {{"--scene", "Nowhere"}, "roadcrew: cannot load scene Nowhere: "},
       {{"--scenes", "/nonexistent/scenes"}, "roadcrew: "},
       {{"--scenario", "/nonexistent/s.json"}, "roadcrew: /nonexistent/s.json: cannot read the file"},
-      {{"--scenario", bad}, "roadcrew: " + bad + ": level: expected a level from 1 to 11"},
+      {{"--scenario", bad}, "roadcrew: " + bad + ": level: expected a level index from 0 to 10"},
       {{"--autoplay", "--level", "2"}, "roadcrew: no playbook for level 2 (" + kFixtures + "/playbooks/level2.json)"},
       {{"--trace", "/nonexistent/dir/trace.jsonl"}, "roadcrew: cannot write the trace file /nonexistent/dir/trace.jsonl"},
   };
@@ -69,7 +69,7 @@ TEST_F(AppTest, ABadSceneFileNamesTheFileAndKey) {
 
 TEST_F(AppTest, LevelSelectsThroughTheHookAndStartsInGame) {
   const std::string trace = dir.file("t.jsonl");
-  EXPECT_EQ(runHeadless({"--level", "3", "--frames", "1", "--trace", trace}), 0) << err;
+  EXPECT_EQ(runHeadless({"--level", "2", "--frames", "1", "--trace", trace}), 0) << err;
   EXPECT_EQ(Probe::selectedLevel, 2);
   auto lines = readTrace(trace);
   auto scenes = linesOf(lines, "scene");
@@ -101,7 +101,7 @@ TEST_F(AppTest, FrameAndSecondLimitsStopOnTheExactFrame) {
 }
 
 TEST_F(AppTest, AScenarioSetsItsStartAndTheCommandLineWins) {
-  const std::string start = dir.write("start.json", R"({"level": 3, "store": {"Coins": 7}, "steps": [
+  const std::string start = dir.write("start.json", R"({"level": 2, "store": {"Coins": 7}, "steps": [
     {"expect": {"kind": "scene", "name": "Game"}},
     {"expect": {"kind": "text", "object": "Canvas/Label", "value": "level 2 coins 7"}}]})");
   EXPECT_EQ(runHeadless({"--scenario", start}), 0) << err;
@@ -109,7 +109,7 @@ TEST_F(AppTest, AScenarioSetsItsStartAndTheCommandLineWins) {
 
   const std::string menu = dir.write("menu.json", R"({"level": 3, "scene": "MainMenu", "steps": [
     {"expect": {"kind": "scene", "name": "MainMenu"}}]})");
-  EXPECT_EQ(runHeadless({"--scenario", menu, "--level", "5"}), 0) << err;
+  EXPECT_EQ(runHeadless({"--scenario", menu, "--level", "4"}), 0) << err;
   EXPECT_EQ(Probe::selectedLevel, 4);
 
   const std::string failing = dir.write("fail.json", R"({"steps": [{"at": 1, "press": "Canvas/Locked"}]})");

@@ -12,8 +12,8 @@ struct BadCase {
 
 TEST(OptionsTest, BadArgumentsGiveStatusTwoOneLineAndTheUsage) {
   const std::vector<BadCase> cases = {
-      {{"--level", "0"}, "--level: must be a level from 1 to 11"},
-      {{"--level", "12"}, "--level: must be a level from 1 to 11"},
+      {{"--level", "-1"}, "--level: must be a level index from 0 to 10"},
+      {{"--level", "11"}, "--level: must be a level index from 0 to 10"},
       {{"--level", "2.5"}, "--level"},
       {{"--level", "two"}, "--level"},
       {{"--level"}, "--level"},
@@ -67,14 +67,14 @@ TEST(OptionsTest, GoodArgumentsAreKept) {
   EXPECT_FALSE(none.options.headless);
   EXPECT_FALSE(none.options.level || none.options.scene || none.options.store || none.options.fixedDt);
 
-  CommandLine cl = parseCommandLine({"--headless", "--scene", "Game", "--level", "11", "--store", ":memory:",
+  CommandLine cl = parseCommandLine({"--headless", "--scene", "Game", "--level", "10", "--store", ":memory:",
                                      "--frames", "0", "--fixed-dt", "0.01", "--scenario", "s.json", "--trace",
                                      "t.jsonl", "--scenes", "dir"});
   ASSERT_FALSE(cl.exitStatus) << cl.err;
   const Options& o = cl.options;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scene, "Game");
-  EXPECT_EQ(o.level, 11);
+  EXPECT_EQ(o.level, 10);
   EXPECT_EQ(o.store, ":memory:");
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.fixedDt, 0.01);

@@ -71,8 +71,8 @@ TEST_F(ProgramTest, ExitStatusSaysHowTheRunEnded) {
                      "u=1.500; nearest: {\"frame\":0,\"t\":0.0,\"u\":0.0,\"kind\":\"text\",\"object\":\"Canvas/"
                      "Label\",\"value\":\"level 0 coins 0\"}\n");
 
-  EXPECT_EQ(run("--level 12"), 2);
-  EXPECT_EQ(err.substr(0, err.find('\n')), "roadcrew: --level: must be a level from 1 to 11");
+  EXPECT_EQ(run("--level 11"), 2);
+  EXPECT_EQ(err.substr(0, err.find('\n')), "roadcrew: --level: must be a level index from 0 to 10");
   EXPECT_NE(err.find("Usage: roadcrew"), std::string::npos);
 
   EXPECT_EQ(run(headless() + " --scene Broken"), 2);
