@@ -1,6 +1,10 @@
 // The raycast vehicle under the player's controls: engine, brakes, steering, reverse, handbrake,
 // reset to upright, and who drives.
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/Script.h"
 
 #include "platform/vehicle/VehicleFixture.h"
 
@@ -218,6 +222,37 @@ TEST_F(DrivingTest, OnlyLiveVehiclesAreInTheWorld) {
   run(2.0);
   EXPECT_EQ(layer.vehicles.vehiclesInWorld(), 2u);
   EXPECT_GT(speedOf(b), 3.0f);
+}
+
+// A script that records its contacts and consumes the marker it meets.
+class MarkerEater final : public Script {
+ public:
+  void onContact(GameObject& other) override {
+    hits.push_back(other.name());
+    other.setActive(false);
+  }
+  std::vector<std::string> hits;
+};
+
+TEST_F(DrivingTest, DrivenThroughAMarkerReportsOnceAndNotAgainOnceItIsConsumed) {
+  GameObject& t = truck();
+  auto& eater = t.add<MarkerEater>();
+  GameObject& marker = engine.createObject("Marker");
+  marker.setTag("Comp");
+  marker.setPosition({0.0f, 1.0f, 15.0f});
+  auto& zone = marker.add<Collider>();
+  zone.size = {6.0f, 3.0f, 4.0f};
+  zone.trigger = true;
+  run(1.0);
+  layer.controls.keyDown("Up");
+  ASSERT_TRUE(runUntil([&] { return !eater.hits.empty(); }, 5.0));
+  EXPECT_EQ(eater.hits, std::vector<std::string>{"Marker"});
+  EXPECT_FALSE(marker.activeSelf());
+  run(2.0);  // on through where it stood; the wheels never rode on the volume
+  EXPECT_EQ(eater.hits.size(), 1u);
+  EXPECT_GT(t.position().z, 20.0f);
+  EXPECT_NEAR(t.position().y, 0.0f, 0.3f);
+  EXPECT_NEAR(t.position().x, 0.0f, 0.1f);
 }
 
 }  // namespace
