@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
+#include "platform/vehicle/Vehicles.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SqliteStore.h"
 
@@ -21,6 +22,7 @@ void installSystems(Engine& engine) {
   // frame phase run in this order (vehicles before physics in the fixed steps).
   installUi(engine);
   installAnimation(engine);
+  installVehicles(engine);
 }
 
 GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(std::make_unique<Engine>()) {
