@@ -1,0 +1,61 @@
+#pragma once
+// The windowed run: SDL2 window and OpenGL renderer, mouse, touch, keys and game controllers,
+// SDL2_mixer audio, and the desktop's browser and screen saver.
+//
+// Focus lost or minimised: pump() holds the run (no frame steps, so no scaled or unscaled time
+// passes), sounds pause and every held control is let go; it carries on where it was when the
+// window is back. F11 or Alt+Enter switch desktop full screen.
+//
+// Environment: ROADCREW_GL=es picks an OpenGL ES 3.0 context (core 3.3 otherwise, with ES as
+// the fallback); ROADCREW_PRESENT_FD=N writes one byte to descriptor N once the first frame is
+// on screen (the start-up benchmark waits for it).
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Frontend.h"
+#include "platform/core/Math.h"
+
+union SDL_Event;
+
+namespace rc {
+
+class DesktopInput;
+class FramePacer;
+class FramePainter;
+class GlWindow;
+class MixerAudio;
+class UiInput;
+
+class DesktopFrontend final : public Frontend {
+ public:
+  explicit DesktopFrontend(FrontendOptions options);
+  ~DesktopFrontend() override;
+
+  void attach(Engine& engine) override;
+  bool pump(Engine& engine) override;
+  double frameTime() override;
+  void present(Engine& engine, bool last) override;
+
+  GlWindow& window() { return *window_; }
+  FramePainter& painter() { return *painter_; }
+  DesktopInput& input() { return *input_; }
+  bool paused() const;
+
+ private:
+  bool dispatch(Engine& engine, const SDL_Event& e);
+  void setPaused(Engine& engine, bool paused);
+
+  FrontendOptions options_;
+  std::unique_ptr<GlWindow> window_;
+  std::unique_ptr<FramePainter> painter_;
+  std::unique_ptr<DesktopInput> input_;
+  std::unique_ptr<FramePacer> pacer_;
+  UiInput* ui_ = nullptr;
+  MixerAudio* mixer_ = nullptr;  // owned by the engine
+  bool focused_ = true;
+  bool minimized_ = false;
+  int presentFd_ = -1;
+};
+
+}  // namespace rc

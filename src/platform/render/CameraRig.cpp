@@ -1,0 +1,101 @@
+#include "platform/render/CameraRig.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <numbers>
+
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+
+namespace rc {
+namespace {
+
+void findCamera(GameObject& o, Camera*& best) {
+  if (!o.live()) return;
+  if (Camera* c = o.get<Camera>(); c && c->enabled() && (!best || c->depth >= best->depth)) best = c;
+  for (GameObject* child : o.children()) findCamera(*child, best);
+}
+
+// Heading about y of a rotation: the angle of its forward (+z) in the ground plane.
+float yawOf(Quat q) {
+  const Vec3 f = q * Vec3(0.0f, 0.0f, 1.0f);
+  return std::atan2(f.x, f.z);
+}
+
+float wrapAngle(float a) {
+  constexpr float kPi = std::numbers::pi_v<float>;
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a < -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+// Eased factor for a lag: the share of a gap closed in dt.
+float approach(double dt, float lag) { return 1.0f - std::exp(-static_cast<float>(dt) / lag); }
+
+Quat lookRotation(Vec3 from, Vec3 to) {
+  Vec3 dir = to - from;
+  if (glm::dot(dir, dir) < 1e-8f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  dir = glm::normalize(dir);
+  const Vec3 up = std::fabs(dir.y) > 0.999f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+  return glm::quatLookAtLH(dir, up);
+}
+
+}  // namespace
+
+Camera* CameraRig::liveCamera(const Engine& engine) {
+  Camera* best = nullptr;
+  for (GameObject* r : engine.roots()) findCamera(*r, best);
+  return best;
+}
+
+void CameraRig::lateStep(double dt) {
+  Camera* cam = liveCamera(engine_);
+  if (!cam) {
+    view_.reset();
+    trail_.reset();
+    return;
+  }
+  GameObject& camObject = cam->object();
+  CameraView v;
+  v.camera = camObject.id();
+  v.fieldOfView = cam->fieldOfView;
+  v.nearPlane = cam->nearPlane;
+  v.farPlane = cam->farPlane;
+
+  GameObject* target = GameObject::find(cam->follow);
+  if (!target) {
+    trail_.reset();
+    v.eye = camObject.position();
+    v.rotation = camObject.rotation();
+    v.focus = v.eye + v.rotation * Vec3(0.0f, 0.0f, 20.0f);
+    view_ = v;
+    return;
+  }
+
+  // 1. Snap on a new camera, a new target or a target that was put somewhere; else trail it.
+  const Vec3 at = target->position();
+  const float heading = yawOf(target->rotation());
+  const bool snap = !trail_ || trail_->camera != v.camera || trail_->target != cam->follow ||
+                    trail_->targetVersion != target->transformVersion();
+  if (snap) {
+    trail_ = Trail{v.camera, cam->follow, target->transformVersion(), at, heading};
+  } else {
+    trail_->position += (at - trail_->position) * approach(dt, kPositionLag);
+    trail_->yaw = wrapAngle(trail_->yaw + wrapAngle(heading - trail_->yaw) * approach(dt, kHeadingLag));
+  }
+  // 2. Behind and above in the trailed heading, looking at a point above the target.
+  const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
+  v.eye = trail_->position + yaw * cam->followOffset;
+  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y), 0.0f);
+  v.rotation = lookRotation(v.eye, lookAt);
+  v.focus = trail_->position;
+  view_ = v;
+}
+
+CameraRig& installCameraRig(Engine& engine) {
+  if (CameraRig* existing = engine.findSystem<CameraRig>()) return *existing;
+  return engine.addSystem(std::make_unique<CameraRig>(engine));
+}
+
+}  // namespace rc

@@ -1,0 +1,67 @@
+#pragma once
+// Which camera the player sees through, and the driving camera's smooth follow.
+//
+// The live camera is the enabled Camera on a live object with the highest depth; among equal
+// depths the last one in scene order wins, so a camera switched on later covers an earlier one.
+// Scripts switch cameras by activating their objects; the rig only reads.
+//
+// A camera with a `follow` target does not sit where its object is: in the late step it
+// trails the target from behind and above (`followOffset` in the target's heading frame),
+// swinging round behind it as it turns, and looks at a point a little above it. It snaps into
+// place when it becomes the live camera, when the target changes and when a script or the
+// loader moves the target; it never moves its own object, so nothing a script can see changes.
+#include <optional>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/System.h"
+
+namespace rc {
+
+class Camera;
+class Engine;
+
+struct CameraView {
+  ObjectId camera;  // the object carrying the live Camera
+  Vec3 eye{0.0f};
+  Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // looks along its local +z, +y up
+  float fieldOfView = 60.0f;              // vertical, degrees
+  float nearPlane = 0.3f;
+  float farPlane = 1500.0f;
+  // Where the shadows are sharpest: the followed target, else a point ahead of the eye.
+  Vec3 focus{0.0f};
+};
+
+class CameraRig final : public EngineSystem {
+ public:
+  // Seconds for the trailing camera to close most of a gap in heading, and in position.
+  static constexpr float kHeadingLag = 0.35f;
+  static constexpr float kPositionLag = 0.06f;
+
+  explicit CameraRig(Engine& engine) : engine_(engine) {}
+
+  // The live camera of the engine's world now, or nullptr.
+  static Camera* liveCamera(const Engine& engine);
+
+  void lateStep(double unscaledDt) override;
+  // The view of the last late step; nullopt when no camera was live.
+  const std::optional<CameraView>& view() const { return view_; }
+
+ private:
+  struct Trail {
+    ObjectId camera;
+    ObjectId target;
+    uint32_t targetVersion = 0;
+    Vec3 position{0.0f};  // smoothed target position
+    float yaw = 0.0f;     // smoothed target heading, radians
+  };
+
+  Engine& engine_;
+  std::optional<CameraView> view_;
+  std::optional<Trail> trail_;
+};
+
+// Adds the camera rig to the engine (once) and returns it.
+CameraRig& installCameraRig(Engine& engine);
+
+}  // namespace rc

@@ -1,0 +1,309 @@
+#include "platform/render/DesktopInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+#include "platform/render/AdLayout.h"
+#include "platform/render/AdScreen.h"
+#include "platform/ui/HitTest.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/vehicle/VehicleControls.h"
+
+namespace rc {
+namespace {
+
+float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
+
+// SDL's names, except that the keypad's Enter counts as Return.
+std::string keyName(SDL_Keycode sym) {
+  if (sym == SDLK_KP_ENTER) return "Return";
+  return SDL_GetKeyName(sym);
+}
+
+}  // namespace
+
+bool uiTakesPress(Engine& engine, Vec2 windowPoint, Vec2 windowSize) {
+  const CanvasFit fit = CanvasFit::forWindow(windowSize);
+  const Vec2 p = fit.toCanvas(windowPoint);
+  const std::vector<UiElement> ui = collectUi(engine, fit.canvasSize);
+  for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
+    if (!it->canvasRect.contains(p)) continue;
+    const GameObject& o = *it->object;
+    if (const Button* b = o.get<Button>(); b && b->enabled()) return true;
+    if (const Image* img = o.get<Image>(); img && img->enabled() && img->blocksInput) return true;
+  }
+  return false;
+}
+
+DesktopInput::DesktopInput(Engine& engine, UiInput& ui, VehicleControls& controls, LogFn log,
+                           const std::string& mappingFile)
+    : engine_(engine), ui_(ui), controls_(controls), driving_(controls), log_(std::move(log)) {
+  std::error_code ec;
+  if (!mappingFile.empty() && std::filesystem::is_regular_file(mappingFile, ec)) {
+    const int added = SDL_GameControllerAddMappingsFromFile(mappingFile.c_str());
+    if (added < 0 && log_) log_("controllers: cannot read " + mappingFile + ": " + SDL_GetError());
+  }
+  // Controllers already plugged in arrive as device-added events, like those plugged in later.
+  controllerSystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllerSystem_ && log_) log_(std::string("controllers: none can be used (") + SDL_GetError() + ")");
+}
+
+DesktopInput::~DesktopInput() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+  if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+AdScreen* DesktopInput::ads() const { return engine_.findSystem<AdScreen>(); }
+
+void DesktopInput::beginFrame() {
+  const bool shown = DrivingControls::shown(engine_);
+  if (drivingShown_ && !shown) driving_.releaseAll();
+  drivingShown_ = shown;
+}
+
+DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
+  switch (e.type) {
+    case SDL_QUIT:
+      return Outcome::Quit;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.reset();
+      return Outcome::None;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches come as finger events; SDL's mouse copies of them would press twice.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return Outcome::None;
+      mouse_ = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        pointerDown(UiInput::kMouse, *mouse_, size);
+      else
+        pointerUp(UiInput::kMouse, *mouse_, size);
+      return Outcome::None;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return Outcome::None;
+      mouse_ = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      pointerMove(UiInput::kMouse, *mouse_, size);
+      return Outcome::None;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      const int64_t pointer = static_cast<int64_t>(e.tfinger.fingerId) & INT64_MAX;
+      const Vec2 p(e.tfinger.x * size.x, e.tfinger.y * size.y);
+      if (e.type == SDL_FINGERDOWN) pointerDown(pointer, p, size);
+      if (e.type == SDL_FINGERUP) pointerUp(pointer, p, size);
+      if (e.type == SDL_FINGERMOTION) pointerMove(pointer, p, size);
+      return Outcome::None;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool down = e.type == SDL_KEYDOWN;
+      if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        return e.key.repeat ? Outcome::None : Outcome::ToggleFullscreen;
+      }
+      if (down && e.key.repeat) return Outcome::None;
+      key(keyName(sym), down);
+      return Outcome::None;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      openController(e.cdevice.which);
+      return Outcome::None;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      closeController(e.cdevice.which);
+      return Outcome::None;
+    case SDL_JOYDEVICEADDED:
+      if (!SDL_IsGameController(e.jdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.jdevice.which);
+        if (unmapped_.insert(id).second && log_) {
+          const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
+          log_(std::string("controllers: \"") + (name ? name : "?") +
+               "\" has no known button layout; add its line to gamecontrollerdb.txt in the game's settings folder");
+        }
+      }
+      return Outcome::None;
+    case SDL_CONTROLLERAXISMOTION: {
+      auto it = pads_.find(e.caxis.which);
+      if (it == pads_.end()) return Outcome::None;
+      Pad& pad = it->second;
+      const float v = axisValue(e.caxis.value);
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: pad.x = v; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: pad.y = -v; break;  // SDL's y points down
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.accelerate = std::max(0.0f, v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad.brake = std::max(0.0f, v); break;
+        default: return Outcome::None;
+      }
+      applyPads();
+      return Outcome::None;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      auto it = pads_.find(e.cbutton.which);
+      if (it != pads_.end()) controllerButton(it->second, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return Outcome::None;
+    }
+    default:
+      return Outcome::None;
+  }
+}
+
+// ---------------------------------------------------------------- pointers
+
+void DesktopInput::pointerDown(int64_t pointer, Vec2 p, Vec2 size) {
+  const CanvasFit fit = CanvasFit::forWindow(size);
+  const Vec2 canvas = fit.toCanvas(p);
+  // 1. Advertisements over everything.
+  if (AdScreen* a = ads()) {
+    if (const auto full = a->fullScreen()) {
+      swallowed_.insert(pointer);
+      if (full->closable && fullScreenClose(fit.canvasSize).contains(canvas)) a->closePressed();
+      return;
+    }
+    const std::vector<BannerView> banners = a->banners();
+    for (size_t i = banners.size(); i-- > 0;)
+      if (bannerRect(banners[i], fit.canvasSize).contains(canvas)) {
+        swallowed_.insert(pointer);
+        a->bannerPressed(i);
+        return;
+      }
+  }
+  // 2. The driving layer lies under the UI: it gets what the UI does not take.
+  if (drivingShown_ && !uiTakesPress(engine_, p, size) && driving_.pointerDown(pointer, canvas, fit.canvasSize))
+    return;
+  // 3. The UI.
+  ui_.pointerDown(pointer, p);
+  if (Button* b = hitTest(engine_, p, size))
+    clicks_[pointer] = b->object().id();
+  else
+    clicks_.erase(pointer);
+}
+
+void DesktopInput::pointerMove(int64_t pointer, Vec2 p, Vec2 size) {
+  if (!driving_.tracking(pointer)) return;
+  const CanvasFit fit = CanvasFit::forWindow(size);
+  driving_.pointerMove(pointer, fit.toCanvas(p), fit.canvasSize);
+}
+
+void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
+  if (swallowed_.erase(pointer)) return;
+  if (driving_.tracking(pointer)) {
+    driving_.pointerUp(pointer);
+    return;
+  }
+  ui_.pointerUp(pointer, p);
+  auto it = clicks_.find(pointer);
+  if (it == clicks_.end()) return;
+  const ObjectId wentDown = it->second;
+  clicks_.erase(it);
+  // The press itself runs in the frame's input phase; the click is the window's own feedback.
+  if (Button* b = hitTest(engine_, p, size); b && b->object().id() == wentDown) engine_.audio().playOnce("click", 1.0f);
+}
+
+// ---------------------------------------------------------------- keys and controllers
+
+void DesktopInput::key(const std::string& name, bool down) {
+  if (AdScreen* a = ads(); a && a->fullScreen()) {
+    if (down && (name == "Escape" || name == "Return") && a->fullScreen()->closable) a->closePressed();
+    return;
+  }
+  if (down) {
+    controls_.keyDown(name);
+    ui_.keyDown(name);
+  } else {
+    controls_.keyUp(name);
+  }
+}
+
+void DesktopInput::openController(int deviceIndex) {
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) {
+    if (log_) log_(std::string("controllers: cannot open one: ") + SDL_GetError());
+    return;
+  }
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  if (pads_.count(id)) {  // SDL may report a controller twice at start-up
+    SDL_GameControllerClose(c);
+    return;
+  }
+  pads_[id].controller = c;
+  if (log_) {
+    const char* name = SDL_GameControllerName(c);
+    log_(std::string("controllers: \"") + (name ? name : "?") + "\" connected");
+  }
+}
+
+void DesktopInput::closeController(SDL_JoystickID id) {
+  auto it = pads_.find(id);
+  if (it == pads_.end()) return;
+  SDL_GameControllerClose(it->second.controller);
+  pads_.erase(it);
+  applyPads();
+}
+
+void DesktopInput::controllerButton(Pad& pad, int button, bool down) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: if (down) key("Return", true); return;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+    case SDL_CONTROLLER_BUTTON_START: if (down) key("Escape", true); return;
+    case SDL_CONTROLLER_BUTTON_X: pad.handbrake = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.dpad[0] = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.dpad[1] = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: pad.dpad[2] = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad.dpad[3] = down; break;
+    default: return;
+  }
+  applyPads();
+}
+
+// Several controllers at once: on each axis the one pushed furthest wins.
+void DesktopInput::applyPads() {
+  if (pads_.empty()) {
+    controls_.controllerLost();
+    return;
+  }
+  auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
+  float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f;
+  bool handbrake = false;
+  for (auto& [id, p] : pads_) {
+    const float dx = (p.dpad[1] ? 1.0f : 0.0f) - (p.dpad[0] ? 1.0f : 0.0f);
+    const float dy = (p.dpad[2] ? 1.0f : 0.0f) - (p.dpad[3] ? 1.0f : 0.0f);
+    x = stronger(x, stronger(p.x, dx));
+    y = stronger(y, stronger(p.y, dy));
+    accelerate = std::max(accelerate, p.accelerate);
+    brake = std::max(brake, p.brake);
+    handbrake = handbrake || p.handbrake;
+  }
+  controls_.controllerStick(x, y);
+  controls_.controllerTriggers(accelerate, brake);
+  controls_.controllerHandbrake(handbrake);
+}
+
+void DesktopInput::releaseAll() {
+  for (auto& [pointer, id] : clicks_) ui_.pointerCancel(pointer);
+  ui_.pointerCancel(UiInput::kMouse);
+  clicks_.clear();
+  swallowed_.clear();
+  driving_.releaseAll();
+  for (auto& [id, p] : pads_) {
+    p.x = p.y = p.accelerate = p.brake = 0.0f;
+    std::fill(std::begin(p.dpad), std::end(p.dpad), false);
+    p.handbrake = false;
+  }
+  controls_.releaseAll();
+  mouse_.reset();
+}
+
+PointerLooks DesktopInput::looks(Vec2 size) const {
+  PointerLooks l;
+  l.ui = &ui_;
+  if (drivingShown_) l.controls = &driving_;
+  const AdScreen* a = ads();
+  if (mouse_ && !(a && a->fullScreen())) l.hovered = hitTest(engine_, *mouse_, size);
+  return l;
+}
+
+}  // namespace rc

@@ -1,0 +1,90 @@
+#pragma once
+// Window-system input into the engine: the mouse and fingers go to the advertising network's
+// views first, then to the UI where it takes the press, else to the on-screen driving layer;
+// keys press scene buttons and drive; game controllers (hot-plugged) drive and press the
+// buttons keyed "Return" (A) and "Escape" (B, Back, Start).
+//
+// A full-screen advertisement takes every press and key while it is shown: its close control,
+// Escape, Return or a controller's A or B closes it when it can be closed. A press on a banner
+// belongs to the banner.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/render/DrivingControls.h"
+#include "platform/render/FramePainter.h"
+
+namespace rc {
+
+class AdScreen;
+class Engine;
+class UiInput;
+class VehicleControls;
+
+class DesktopInput {
+ public:
+  enum class Outcome { None, Quit, ToggleFullscreen };
+  using LogFn = std::function<void(const std::string& line)>;
+
+  // Needs the engine's UiInput and VehicleControls. Opens the game-controller subsystem; a
+  // mapping file (SDL's gamecontrollerdb.txt format) adds or corrects controller layouts.
+  DesktopInput(Engine& engine, UiInput& ui, VehicleControls& controls, LogFn log,
+               const std::string& mappingFile = {});
+  ~DesktopInput();
+  DesktopInput(const DesktopInput&) = delete;
+  DesktopInput& operator=(const DesktopInput&) = delete;
+
+  // `windowSize`: the window in the points mouse events use.
+  Outcome handle(const SDL_Event& e, Vec2 windowSize);
+  // Once a frame before the engine steps: hides the driving layer when nothing is driven.
+  void beginFrame();
+  // Lets go of every pointer, key and stick (focus lost).
+  void releaseAll();
+
+  PointerLooks looks(Vec2 windowSize) const;
+  DrivingControls& driving() { return driving_; }
+  size_t controllers() const { return pads_.size(); }
+
+ private:
+  struct Pad {
+    SDL_GameController* controller = nullptr;
+    float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f;
+    bool dpad[4] = {};  // left, right, up, down
+    bool handbrake = false;
+  };
+  void pointerDown(int64_t pointer, Vec2 point, Vec2 windowSize);
+  void pointerMove(int64_t pointer, Vec2 point, Vec2 windowSize);
+  void pointerUp(int64_t pointer, Vec2 point, Vec2 windowSize);
+  void key(const std::string& name, bool down);
+  void openController(int deviceIndex);
+  void closeController(SDL_JoystickID id);
+  void controllerButton(Pad& pad, int button, bool down);
+  void applyPads();
+  AdScreen* ads() const;
+
+  Engine& engine_;
+  UiInput& ui_;
+  VehicleControls& controls_;
+  DrivingControls driving_;
+  LogFn log_;
+  bool controllerSystem_ = false;
+  std::map<SDL_JoystickID, Pad> pads_;
+  std::set<SDL_JoystickID> unmapped_;  // joysticks without a controller layout, reported once
+  std::set<int64_t> swallowed_;        // pointers that went down on an advertisement
+  std::map<int64_t, ObjectId> clicks_;  // pointer -> button it went down on, for the click sound
+  std::optional<Vec2> mouse_;          // inside the window, window points
+  bool drivingShown_ = false;
+};
+
+// Whether the UI takes a press at this window point: an enabled button, or a panel that
+// blocks input, is the topmost element under it.
+bool uiTakesPress(Engine& engine, Vec2 windowPoint, Vec2 windowSize);
+
+}  // namespace rc

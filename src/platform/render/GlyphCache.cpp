@@ -1,0 +1,171 @@
+#include "platform/render/GlyphCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace rc {
+
+// ---------------------------------------------------------------- face
+
+FontFace::FontFace(GlyphCache& cache, TTF_Font* font) : cache_(cache), font_(font) {
+  lineSkip_ = static_cast<float>(TTF_FontLineSkip(font));
+  height_ = static_cast<float>(TTF_FontHeight(font));
+}
+
+char32_t FontFace::drawable(char32_t c) {
+  if (c == U'\t') return U' ';
+  if (TTF_GlyphIsProvided32(font_, static_cast<Uint32>(c))) return c;
+  return TTF_GlyphIsProvided32(font_, 0xFFFD) ? U'\uFFFD' : U'?';
+}
+
+float FontFace::advance(char32_t c) {
+  auto it = advances_.find(c);
+  if (it != advances_.end()) return it->second;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  TTF_GlyphMetrics32(font_, static_cast<Uint32>(drawable(c)), &minx, &maxx, &miny, &maxy, &adv);
+  return advances_[c] = static_cast<float>(adv);
+}
+
+float FontFace::kerning(char32_t left, char32_t right) {
+  return static_cast<float>(
+      TTF_GetFontKerningSizeGlyphs32(font_, static_cast<Uint32>(drawable(left)), static_cast<Uint32>(drawable(right))));
+}
+
+const Glyph& FontFace::glyph(char32_t c) {
+  auto it = glyphs_.find(c);
+  if (it != glyphs_.end()) return it->second;
+  return glyphs_[c] = cache_.pack(font_, drawable(c), advance(c));
+}
+
+// ---------------------------------------------------------------- cache
+
+GlyphCache::GlyphCache(FontFiles files) : files_(std::move(files)) {
+  if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL2_ttf does not start: ") + TTF_GetError());
+  // Open both once now, so a broken font file is an error at start-up rather than mid-game.
+  for (const std::string* f : {&files_.regular, &files_.bold}) {
+    TTF_Font* probe = TTF_OpenFont(f->c_str(), 16);
+    if (!probe) {
+      const std::string why = TTF_GetError();
+      TTF_Quit();
+      throw std::runtime_error("cannot open the font " + *f + ": " + why);
+    }
+    TTF_CloseFont(probe);
+  }
+}
+
+GlyphCache::~GlyphCache() {
+  clear();
+  TTF_Quit();
+}
+
+void GlyphCache::clear() {
+  for (auto& [key, face] : faces_) TTF_CloseFont(face->font_);
+  faces_.clear();
+  for (Page& p : pages_) glDeleteTextures(1, &p.texture);
+  pages_.clear();
+}
+
+bool GlyphCache::trim() {
+  if (pages_.size() <= kMaxPages && faces_.size() <= kMaxFaces) return false;
+  clear();
+  return true;
+}
+
+FontFace& GlyphCache::face(bool bold, int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  auto key = std::make_pair(bold, pixelSize);
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return *it->second;
+  TTF_Font* font = TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), pixelSize);
+  if (!font) throw std::runtime_error(std::string("cannot open the font: ") + TTF_GetError());
+  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  auto face = std::unique_ptr<FontFace>(new FontFace(*this, font));
+  return *(faces_[key] = std::move(face));
+}
+
+Glyph GlyphCache::pack(TTF_Font* font, char32_t c, float advance) {
+  Glyph g;
+  g.advance = advance;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv);
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+  if (!rendered) return g;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(rendered);
+  if (!s) return g;
+
+  // 1. The ink's bounds in the surface, whose left edge is the pen moved left by any
+  //    negative bearing and whose top is the line's top.
+  const auto* px = static_cast<const uint8_t*>(s->pixels);
+  int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x)
+      if (px[y * s->pitch + x * 4 + 3] != 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) {
+    SDL_FreeSurface(s);
+    return g;
+  }
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  // 2. A place on a shelf of the last page, with a pixel of air around it; else a new page.
+  if (pages_.empty() || pages_.back().shelfX + w + 1 > kPageSize) {
+    if (!pages_.empty()) {
+      Page& p = pages_.back();
+      p.shelfX = 0;
+      p.shelfY += p.shelfHeight + 1;
+      p.shelfHeight = 0;
+    }
+  }
+  if (pages_.empty() || pages_.back().shelfY + h + 1 > kPageSize) {
+    Page p;
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A fresh page is clear, so the air around glyphs samples as nothing.
+    std::vector<uint8_t> zero(static_cast<size_t>(kPageSize) * kPageSize, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPageSize, kPageSize, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    p.shelfX = 1;
+    p.shelfY = 1;
+    pages_.push_back(p);
+  }
+  Page& page = pages_.back();
+  if (w + 2 > kPageSize || h + 2 > kPageSize) {  // larger than a page: nothing sensible to draw
+    SDL_FreeSurface(s);
+    return g;
+  }
+  const int atX = page.shelfX, atY = page.shelfY;
+  page.shelfX += w + 1;
+  page.shelfHeight = std::max(page.shelfHeight, h);
+
+  // 3. Coverage into the page.
+  scratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      scratch_[static_cast<size_t>(y * w + x)] = px[(y0 + y) * s->pitch + (x0 + x) * 4 + 3];
+  SDL_FreeSurface(s);
+  glBindTexture(GL_TEXTURE_2D, page.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, atX, atY, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
+
+  g.page = static_cast<int>(pages_.size() - 1);
+  const float inv = 1.0f / static_cast<float>(kPageSize);
+  g.uv0 = Vec2(static_cast<float>(atX), static_cast<float>(atY)) * inv;
+  g.uv1 = Vec2(static_cast<float>(atX + w), static_cast<float>(atY + h)) * inv;
+  g.size = Vec2(static_cast<float>(w), static_cast<float>(h));
+  g.offset = Vec2(static_cast<float>(x0 - std::max(0, -minx)), static_cast<float>(y0));
+  return g;
+}
+
+}  // namespace rc

@@ -1,0 +1,86 @@
+#pragma once
+// Glyphs of DejaVu Sans rendered by SDL2_ttf once per style, pixel size and character, and
+// packed into atlas textures (one channel of coverage). Faces and pages stay until the cache
+// outgrows its budget (many window sizes in a row); trim() then starts it afresh between frames.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/FontFiles.h"
+#include "platform/render/TextLayout.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace rc {
+
+struct Glyph {
+  int page = -1;  // -1: nothing to draw (a space)
+  Vec2 uv0{0.0f}, uv1{0.0f};
+  Vec2 size{0.0f};    // pixels
+  Vec2 offset{0.0f};  // of the ink's top-left from the pen at the line's top
+  float advance = 0.0f;
+};
+
+class GlyphCache;
+
+// One style at one pixel size.
+class FontFace final : public FontMetrics {
+ public:
+  float advance(char32_t c) override;
+  float kerning(char32_t left, char32_t right) override;
+  float lineHeight() const { return lineSkip_; }
+  float height() const { return height_; }
+  const Glyph& glyph(char32_t c);
+
+ private:
+  friend class GlyphCache;
+  FontFace(GlyphCache& cache, TTF_Font* font);
+  char32_t drawable(char32_t c);
+
+  GlyphCache& cache_;
+  TTF_Font* font_;
+  float lineSkip_ = 0.0f;
+  float height_ = 0.0f;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+  std::unordered_map<char32_t, float> advances_;
+};
+
+class GlyphCache {
+ public:
+  static constexpr int kPageSize = 1024;
+  static constexpr size_t kMaxPages = 6;
+  static constexpr size_t kMaxFaces = 24;
+
+  // Opens SDL2_ttf; throws std::runtime_error when the font files cannot be opened.
+  explicit GlyphCache(FontFiles files);
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  FontFace& face(bool bold, int pixelSize);
+  GLuint pageTexture(int page) const { return pages_[static_cast<size_t>(page)].texture; }
+  // Between frames: starts afresh when over budget. Returns whether it did.
+  bool trim();
+  size_t pages() const { return pages_.size(); }
+  size_t faces() const { return faces_.size(); }
+
+ private:
+  friend class FontFace;
+  struct Page {
+    GLuint texture = 0;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+  };
+  Glyph pack(TTF_Font* font, char32_t c, float advance);
+  void clear();
+
+  FontFiles files_;
+  std::map<std::pair<bool, int>, std::unique_ptr<FontFace>> faces_;
+  std::vector<Page> pages_;
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace rc

@@ -1,0 +1,268 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+#include "platform/render/CameraRig.h"
+#include "platform/render/SceneShaders.h"
+
+namespace rc {
+namespace {
+
+const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// A size of zero along an axis would make the normal matrix singular; a plane has no height.
+Vec3 drawSize(const Shape& s) {
+  Vec3 v = s.size;
+  if (s.kind == Shape::Kind::Plane) v.y = 1.0f;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(v[i]) < 1e-4f) v[i] = v[i] < 0.0f ? -1e-4f : 1e-4f;
+  return v;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(GlApi api)
+    : api_(api),
+      mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      depth_(api, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment),
+      sky_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
+  glGenBuffers(1, &instances_);
+  for (size_t k = 0; k < meshes_.size(); ++k) {
+    const std::vector<MeshVertex> verts = buildShapeMesh(kAllShapeKinds[k]);
+    Mesh& m = meshes_[k];
+    m.vertices = static_cast<GLsizei>(verts.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, normal)));
+    for (GLuint loc = 2; loc <= 7; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+  }
+  glBindVertexArray(0);
+  glGenVertexArrays(1, &skyVao_);
+
+  // The shadow map: a depth texture read with comparison, so linear filtering gives 2x2 PCF.
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("the shadow map framebuffer is incomplete");
+
+  meshU_ = {mesh_.uniform("uViewProj"),     mesh_.uniform("uLightViewProj"), mesh_.uniform("uEye"),
+            mesh_.uniform("uSunDirection"), mesh_.uniform("uSunColor"),      mesh_.uniform("uSkyAmbient"),
+            mesh_.uniform("uGroundAmbient"), mesh_.uniform("uFogColor"),     mesh_.uniform("uFogRange"),
+            mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength")};
+  depthLightViewProj_ = depth_.uniform("uLightViewProj");
+  skyU_ = {sky_.uniform("uInverseViewProj"), sky_.uniform("uHorizon"), sky_.uniform("uZenith"), sky_.uniform("uBelow")};
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (Mesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+  }
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteBuffers(1, &instances_);
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowMap_);
+}
+
+void SceneRenderer::gather(const GameObject& o, const glm::mat4& parent, Vec3 eye) {
+  if (!o.live()) return;
+  const glm::mat4 world = glm::translate(parent, o.localPosition()) * glm::mat4_cast(o.localRotation());
+  for (const auto& c : o.components()) {
+    const auto* s = dynamic_cast<const Shape*>(c.get());
+    if (!s || !s->enabled() || s->color.a <= 0.0f) continue;
+    const Vec3 size = drawSize(*s);
+    Instance in{glm::scale(glm::translate(world, s->offset), size), s->color, 1.0f / (size * size)};
+    const auto kind = static_cast<size_t>(s->kind);
+    if (s->color.a < 0.999f) {
+      const Vec3 at(in.model[3]);
+      seeThrough_.push_back({kind, glm::dot(at - eye, at - eye), in});
+    } else if (s->castShadow) {
+      batches_[kind].casters.push_back(in);
+    } else {
+      batches_[kind].others.push_back(in);
+    }
+  }
+  for (const GameObject* child : o.children()) gather(*child, world, eye);
+}
+
+void SceneRenderer::pointInstances(size_t kind, size_t first) const {
+  glBindVertexArray(meshes_[kind].vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  const size_t base = first * sizeof(Instance);
+  for (GLuint col = 0; col < 4; ++col)
+    glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          byteOffset(base + offsetof(Instance, model) + col * sizeof(Vec4)));
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(base + offsetof(Instance, color)));
+  glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(base + offsetof(Instance, invSize2)));
+}
+
+glm::mat4 SceneRenderer::lightViewProj(Vec3 focus) const {
+  const Vec3 toSun = glm::normalize(look_.sunDirection);
+  const float r = look_.shadowRadius;
+  glm::mat4 view = glm::lookAt(focus + toSun * 150.0f, focus, Vec3(0.0f, 1.0f, 0.0f));
+  // Moving the focus in whole texels keeps shadow edges from crawling as the camera moves.
+  const float texel = 2.0f * r / static_cast<float>(kShadowSize);
+  const glm::vec4 f = view * glm::vec4(focus, 1.0f);
+  view = glm::translate(glm::mat4(1.0f), Vec3(std::round(f.x / texel) * texel - f.x,
+                                              std::round(f.y / texel) * texel - f.y, 0.0f)) * view;
+  return glm::ortho(-r, r, -r, r, 1.0f, 320.0f) * view;
+}
+
+void SceneRenderer::drawShadows(const glm::mat4& lvp) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.use();
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lvp));
+  size_t first = 0;
+  for (size_t k = 0; k < batches_.size(); ++k) {
+    const Batch& b = batches_[k];
+    if (!b.casters.empty()) {
+      pointInstances(k, first);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, static_cast<GLsizei>(b.casters.size()));
+    }
+    first += b.casters.size() + b.others.size();
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 viewport) {
+  // 1. gather
+  for (Batch& b : batches_) {
+    b.casters.clear();
+    b.others.clear();
+  }
+  seeThrough_.clear();
+  for (const GameObject* r : engine.roots()) gather(*r, glm::mat4(1.0f), view.eye);
+  std::sort(seeThrough_.begin(), seeThrough_.end(),
+            [](const SeeThrough& a, const SeeThrough& b) { return a.distance2 > b.distance2; });
+  upload_.clear();
+  for (const Batch& b : batches_) {
+    upload_.insert(upload_.end(), b.casters.begin(), b.casters.end());
+    upload_.insert(upload_.end(), b.others.begin(), b.others.end());
+  }
+  const size_t seeThroughFirst = upload_.size();
+  for (const SeeThrough& s : seeThrough_) upload_.push_back(s.instance);
+  shapesDrawn_ = upload_.size();
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
+               GL_STREAM_DRAW);
+
+  // 2. shadows
+  const glm::mat4 lvp = lightViewProj(view.focus);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  drawShadows(lvp);
+
+  // 3. sky. The view looks down its -z in GL terms; the world is left-handed (+z forward),
+  // so the view flips z, which also flips which winding faces the camera.
+  glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
+  const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
+  const glm::mat4 viewMatrix = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
+  const float aspect = viewport.y > 0.0f ? viewport.x / viewport.y : 1.0f;
+  const glm::mat4 proj = glm::perspective(glm::radians(view.fieldOfView), aspect, view.nearPlane, view.farPlane);
+  const glm::mat4 viewProj = proj * viewMatrix;
+  glFrontFace(GL_CW);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  sky_.use();
+  const glm::mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(skyU_.horizon, 1, glm::value_ptr(look_.horizon));
+  glUniform3fv(skyU_.zenith, 1, glm::value_ptr(look_.zenith));
+  glUniform3fv(skyU_.below, 1, glm::value_ptr(look_.below));
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+
+  // 4. opaque shapes
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  mesh_.use();
+  const Vec3 toSun = glm::normalize(look_.sunDirection);
+  glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(meshU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lvp));
+  glUniform3fv(meshU_.eye, 1, glm::value_ptr(view.eye));
+  glUniform3fv(meshU_.sunDirection, 1, glm::value_ptr(toSun));
+  glUniform3fv(meshU_.sunColor, 1, glm::value_ptr(look_.sunColor));
+  glUniform3fv(meshU_.skyAmbient, 1, glm::value_ptr(look_.skyAmbient));
+  glUniform3fv(meshU_.groundAmbient, 1, glm::value_ptr(look_.groundAmbient));
+  glUniform3fv(meshU_.fogColor, 1, glm::value_ptr(look_.horizon));
+  glUniform2f(meshU_.fogRange, look_.fogStart, std::max(look_.fogEnd, look_.fogStart + 1.0f));
+  glUniform1f(meshU_.shadowTexel, 1.0f / static_cast<float>(kShadowSize));
+  glUniform1f(meshU_.shadowStrength, look_.shadowStrength);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glUniform1i(meshU_.shadowMap, 0);
+  size_t first = 0;
+  for (size_t k = 0; k < batches_.size(); ++k) {
+    const GLsizei count = static_cast<GLsizei>(batches_[k].casters.size() + batches_[k].others.size());
+    if (count > 0) {
+      // A plane is a ground: pushed back a little, so shapes lying on it never fight it.
+      const bool ground = kAllShapeKinds[k] == Shape::Kind::Plane;
+      if (ground) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 4.0f);
+      }
+      pointInstances(k, first);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, count);
+      if (ground) glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    first += static_cast<size_t>(count);
+  }
+
+  // 5. see-through shapes, far to near
+  if (!seeThrough_.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (size_t i = 0; i < seeThrough_.size(); ++i) {
+      pointInstances(seeThrough_[i].kind, seeThroughFirst + i);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[seeThrough_[i].kind].vertices, 1);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace rc

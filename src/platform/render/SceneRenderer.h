@@ -1,0 +1,103 @@
+#pragma once
+// The 3D half of a frame: sky, the shapes of live objects with one sun, ambient light, distance
+// fog and a sun shadow map around the camera's focus.
+//
+// Per frame: 1. walk the live tree, gathering enabled shapes with their world matrices, grouped
+// by kind (shadow casters first) and see-through ones apart; 2. one instanced depth draw per
+// kind into the shadow map; 3. sky; 4. one instanced draw per kind; 5. see-through shapes far
+// to near, blended.
+#include <array>
+#include <cstddef>
+#include <glm/mat4x4.hpp>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/ShapeMesh.h"
+
+namespace rc {
+
+class Engine;
+class GameObject;
+struct CameraView;
+
+// The light and air of the world.
+struct SceneLook {
+  Vec3 sunDirection{-0.42f, 0.8f, -0.43f};  // toward the sun; normalised when used
+  Vec3 sunColor{0.95f, 0.9f, 0.8f};
+  Vec3 skyAmbient{0.42f, 0.46f, 0.55f};
+  Vec3 groundAmbient{0.26f, 0.24f, 0.22f};
+  Vec3 horizon{0.78f, 0.85f, 0.92f};  // also the fog
+  Vec3 zenith{0.36f, 0.58f, 0.88f};
+  Vec3 below{0.55f, 0.55f, 0.52f};
+  float fogStart = 90.0f;
+  float fogEnd = 420.0f;
+  float shadowRadius = 40.0f;  // metres around the focus
+  float shadowStrength = 0.72f;
+};
+
+class SceneRenderer {
+ public:
+  static constexpr int kShadowSize = 2048;
+
+  explicit SceneRenderer(GlApi api);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  SceneLook& look() { return look_; }
+  // Draws into the bound framebuffer, whose size is `viewport` pixels.
+  void draw(const Engine& engine, const CameraView& view, Vec2 viewport);
+  // Shapes drawn in the last frame.
+  size_t shapesDrawn() const { return shapesDrawn_; }
+
+ private:
+  struct Instance {
+    glm::mat4 model;
+    Vec4 color;
+    Vec3 invSize2;
+  };
+  struct Batch {
+    std::vector<Instance> casters;
+    std::vector<Instance> others;
+  };
+  struct SeeThrough {
+    size_t kind;
+    float distance2;
+    Instance instance;
+  };
+  struct Mesh {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLsizei vertices = 0;
+  };
+
+  void gather(const GameObject& object, const glm::mat4& parent, Vec3 eye);
+  void pointInstances(size_t kind, size_t firstInstance) const;
+  void drawShadows(const glm::mat4& lightViewProj);
+  glm::mat4 lightViewProj(Vec3 focus) const;
+
+  GlApi api_;
+  SceneLook look_;
+  GlProgram mesh_, depth_, sky_;
+  std::array<Mesh, std::size(kAllShapeKinds)> meshes_{};
+  std::array<Batch, std::size(kAllShapeKinds)> batches_{};
+  std::vector<SeeThrough> seeThrough_;
+  std::vector<Instance> upload_;
+  GLuint instances_ = 0;
+  GLuint skyVao_ = 0;
+  GLuint shadowFbo_ = 0;
+  GLuint shadowMap_ = 0;
+  size_t shapesDrawn_ = 0;
+
+  struct {
+    GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,
+        shadowMap, shadowTexel, shadowStrength;
+  } meshU_{};
+  GLint depthLightViewProj_ = -1;
+  struct {
+    GLint inverseViewProj, horizon, zenith, below;
+  } skyU_{};
+};
+
+}  // namespace rc

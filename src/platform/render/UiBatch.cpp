@@ -1,0 +1,165 @@
+#include "platform/render/UiBatch.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "platform/ui/UiLayout.h"
+
+namespace rc {
+namespace {
+
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec4 aStroke;
+uniform vec2 uViewport;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+flat out vec4 vFill;
+flat out vec4 vStroke;
+void main() {
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vParams = aParams;
+  vFill = aFill;
+  vStroke = aStroke;
+  gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vParams;
+flat in vec4 vFill;
+flat in vec4 vStroke;
+uniform sampler2D uAtlas;
+layout(location = 0) out vec4 oColor;
+void main() {
+  if (vParams.z > 0.5) {
+    oColor = vec4(vFill.rgb, vFill.a * texture(uAtlas, vLocal).r);
+    return;
+  }
+  // Signed distance to the rounded box; one pixel of smoothing at the edges.
+  float r = min(vParams.x, min(vHalf.x, vHalf.y));
+  vec2 q = abs(vLocal) - (vHalf - vec2(r));
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  float cover = clamp(0.5 - d, 0.0, 1.0);
+  vec4 c = vFill;
+  if (vParams.y > 0.0) c = mix(vStroke, vFill, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
+  oColor = vec4(c.rgb, c.a * cover);
+}
+)";
+
+const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+}  // namespace
+
+UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  struct Attr {
+    GLint size;
+    size_t offset;
+  };
+  const Attr attrs[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, local)}, {2, offsetof(Vertex, half)},
+                        {4, offsetof(Vertex, params)},   {4, offsetof(Vertex, fill)},  {4, offsetof(Vertex, stroke)}};
+  for (GLuint i = 0; i < std::size(attrs); ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), byteOffset(attrs[i].offset));
+  }
+  glBindVertexArray(0);
+  // Boxes sample nothing, but every draw needs some texture bound to the sampler.
+  glGenTextures(1, &blank_);
+  glBindTexture(GL_TEXTURE_2D, blank_);
+  const uint8_t zero = 0;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  viewportU_ = program_.uniform("uViewport");
+  atlasU_ = program_.uniform("uAtlas");
+}
+
+UiBatch::~UiBatch() {
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteTextures(1, &blank_);
+}
+
+void UiBatch::begin(Vec2 viewport) {
+  viewport_ = viewport;
+  vertices_.clear();
+  texture_ = 0;
+  quads_ = 0;
+  glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program_.use();
+  glUniform2f(viewportU_, viewport.x, viewport.y);
+  glUniform1i(atlasU_, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void UiBatch::quad(const Vertex (&c)[4], GLuint texture) {
+  if (texture != texture_ && !vertices_.empty()) flush();
+  texture_ = texture;
+  for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(c[i]);
+  ++quads_;
+}
+
+void UiBatch::box(Vec2 center, Vec2 size, const BoxStyle& s, float degrees) {
+  const Vec2 half = glm::abs(size) * 0.5f;
+  if (half.x <= 0.0f || half.y <= 0.0f || (s.fill.a <= 0.0f && (s.border <= 0.0f || s.borderColor.a <= 0.0f)))
+    return;
+  const float a = glm::radians(degrees);
+  const Vec2 ax(std::cos(a), std::sin(a)), ay(-std::sin(a), std::cos(a));  // y down: clockwise
+  const Vec4 params(s.radius, s.border, 0.0f, 0.0f);
+  const Vec2 locals[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+  Vertex v[4];
+  for (int i = 0; i < 4; ++i)
+    v[i] = {center + ax * locals[i].x + ay * locals[i].y, locals[i], half, params, s.fill, s.borderColor};
+  quad(v, blank_);
+}
+
+void UiBatch::box(const Rect& r, const BoxStyle& s) { box((r.min + r.max) * 0.5f, r.size(), s); }
+
+void UiBatch::glyph(Vec2 p, Vec2 size, Vec2 uv0, Vec2 uv1, Vec4 color, GLuint texture) {
+  const Vec4 params(0.0f, 0.0f, 1.0f, 0.0f);
+  const Vertex v[4] = {{p, uv0, {}, params, color, {}},
+                       {{p.x + size.x, p.y}, {uv1.x, uv0.y}, {}, params, color, {}},
+                       {p + size, uv1, {}, params, color, {}},
+                       {{p.x, p.y + size.y}, {uv0.x, uv1.y}, {}, params, color, {}}};
+  quad(v, texture);
+}
+
+void UiBatch::flush() {
+  if (vertices_.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  vertices_.clear();
+}
+
+void UiBatch::end() {
+  flush();
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace rc

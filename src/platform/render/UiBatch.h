@@ -1,0 +1,61 @@
+#pragma once
+// Screen-space drawing for the UI and the overlays: rounded rectangles with borders (drawn as
+// distance fields, so corners stay smooth at any size) and glyphs from the atlas, collected
+// into one vertex stream and drawn in order, one draw per run of the same texture.
+// Coordinates are drawable pixels from the top-left, y down.
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/GlProgram.h"
+
+namespace rc {
+
+struct Rect;
+
+struct BoxStyle {
+  Vec4 fill{1.0f};
+  float radius = 0.0f;  // pixels
+  float border = 0.0f;  // pixels, drawn inside the edge
+  Vec4 borderColor{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+class UiBatch {
+ public:
+  explicit UiBatch(GlApi api);
+  ~UiBatch();
+  UiBatch(const UiBatch&) = delete;
+  UiBatch& operator=(const UiBatch&) = delete;
+
+  void begin(Vec2 viewport);
+  // A box centred at `center`, `size` across, turned clockwise by `degrees`.
+  void box(Vec2 center, Vec2 size, const BoxStyle& style, float degrees = 0.0f);
+  void box(const Rect& rect, const BoxStyle& style);
+  void glyph(Vec2 topLeft, Vec2 size, Vec2 uv0, Vec2 uv1, Vec4 color, GLuint texture);
+  // Draws what was collected.
+  void end();
+  size_t quads() const { return quads_; }
+
+ private:
+  struct Vertex {
+    Vec2 position;
+    Vec2 local;  // box: from the centre, in pixels; glyph: atlas coordinates
+    Vec2 half;
+    Vec4 params;  // radius, border, kind (0 box, 1 glyph), unused
+    Vec4 fill;
+    Vec4 stroke;
+  };
+  void flush();
+  void quad(const Vertex (&corners)[4], GLuint texture);
+
+  GlProgram program_;
+  GLuint vao_ = 0, vbo_ = 0, blank_ = 0;
+  GLint viewportU_ = -1, atlasU_ = -1;
+  Vec2 viewport_{1.0f};
+  std::vector<Vertex> vertices_;
+  GLuint texture_ = 0;
+  size_t quads_ = 0;
+};
+
+}  // namespace rc
