@@ -38,7 +38,8 @@ double StepArgs::number(const char* key, double fallback, double min) const {
 }
 
 void StepArgs::onlyKeys(std::initializer_list<const char*> allowed) const {
-  for (auto& [k, v] : step_.items()) {
+  for (auto& item : step_.items()) {
+    const std::string& k = item.key();
     if (k == "at" || k == "after" || k == "note") continue;
     bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; });
     if (!ok) fail(k, "unknown key");

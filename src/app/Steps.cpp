@@ -184,7 +184,7 @@ class ExpectStep final : public StepAction {
     for (size_t i = c.trace.begin(); i < c.trace.end(); ++i) {
       const auto& e = *c.trace.at(i);
       if (e.line.value("kind", std::string()) != pattern_.value("kind", std::string())) continue;
-      if (pattern_.contains("object") && (!e.line.contains("object") || e.line["object"] != pattern_["object"]))
+      if (pattern_.contains("object") && (!e.line.contains("object") || e.line["object"] != nlohmann::ordered_json(pattern_["object"])))
         continue;
       double gap = e.u < c.start ? c.start - e.u : std::max(0.0, e.u - c.start - within_);
       if (gap < bestGap) {
