@@ -120,7 +120,7 @@ Scenario parseScenarioText(const std::string& text, const std::string& name) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // syntax errors, and numbers past a double's range
     fail(name, std::string("not valid JSON: ") + e.what());
   }
   return parseScenario(j, name);

@@ -26,6 +26,7 @@ TEST(ScenarioParseTest, BadFilesNameTheKey) {
       {R"({"steps": [], "fixed_dt": 0})", "fixed_dt: must be more than 0 and at most 0.1 seconds"},
       {R"({"steps": [], "fixed_dt": 0.2})", "fixed_dt: must be more than 0 and at most 0.1 seconds"},
       {R"({"steps": [], "timeout": -1})", "timeout: must be more than 0 seconds"},
+      {R"({"steps": [], "timeout": 2e308})", "not valid JSON: "},
       {R"({"steps": [3]})", "steps[0]: expected an object"},
       {R"({"steps": [{}]})", "steps[0]: the step does nothing"},
       {R"({"steps": [{"at": 1}]})", "steps[0]: the step does nothing"},
