@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses with clang into build-fuzz/ and fuzzes each for a while.
+# Usage: scripts/fuzz.sh [--seconds S] [--jobs N] [HARNESS...]
+#   --seconds S  fuzzing time per harness (default 60); the harnesses run side by side
+#   --jobs N     fuzzing processes per harness (default 1; more uses libFuzzer's -fork=N)
+#   HARNESS      fuzz_scene, fuzz_scenario (default: both)
+# Seeds are the scene and scenario files of scenes/ and tests/. The corpus grows in
+# build-fuzz/corpus/<harness>/ and is kept between runs. A crash, leak or timeout is saved in
+# build-fuzz/crashes/<harness>/ and fails the run; replay one with
+#   build-fuzz/fuzz/<harness> build-fuzz/crashes/<harness>/<file>
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+seconds=60
+forks=1
+harnesses=()
+while (($#)); do
+  case "$1" in
+    --seconds) seconds="${2:?--seconds needs a value}"; shift 2 ;;
+    --jobs) forks="${2:?--jobs needs a value}"; shift 2 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    fuzz_scene|fuzz_scenario) harnesses+=("$1"); shift ;;
+    *) echo "fuzz.sh: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+done
+((${#harnesses[@]})) || harnesses=(fuzz_scene fuzz_scenario)
+
+dir="$root/build-fuzz"
+jobs="${JOBS:-$(nproc)}"
+args=()
+[[ -f "$dir/CMakeCache.txt" ]] || args+=(-G Ninja)
+echo "fuzz.sh: configuring $dir with clang"
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" "${args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRC_FUZZ=ON -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF -DRC_WERROR=OFF >/dev/null ||
+  { echo "fuzz.sh: configure failed" >&2; exit 1; }
+echo "fuzz.sh: building ${harnesses[*]} with $jobs jobs"
+cmake --build "$dir" --parallel "$jobs" --target "${harnesses[@]}" ||
+  { echo "fuzz.sh: build failed" >&2; exit 1; }
+
+# seeds HARNESS: prints the seed files, one a line.
+seeds() {
+  case "$1" in
+    fuzz_scene)
+      find scenes tests -name '*.json' ! -name build.json ! -path '*/playbooks/*' \
+        ! -path 'tests/scenarios/*' 2>/dev/null ;;
+    fuzz_scenario)
+      { find tests/scenarios -name '*.json'; find scenes tests -path '*/playbooks/*.json'; } \
+        2>/dev/null | sort -u ;;
+  esac
+}
+
+dict() {
+  case "$1" in
+    fuzz_scene) echo "$root/fuzz/scene.dict" ;;
+    fuzz_scenario) echo "$root/fuzz/scenario.dict" ;;
+  esac
+}
+
+pids=()
+for h in "${harnesses[@]}"; do
+  rm -rf "$dir/seeds/$h"
+  mkdir -p "$dir/seeds/$h" "$dir/corpus/$h" "$dir/crashes/$h" "$dir/logs"
+  n=0
+  while IFS= read -r f; do
+    cp "$f" "$dir/seeds/$h/$(echo "$f" | tr / _)"
+    n=$((n + 1))
+  done < <(seeds "$h")
+  echo "fuzz.sh: $h: $n seed files, $seconds s"
+  fork=()
+  ((forks > 1)) && fork=(-fork="$forks" -ignore_crashes=0)
+  # The corpus folder comes first: libFuzzer writes the inputs it finds there.
+  "$dir/fuzz/$h" "$dir/corpus/$h" "$dir/seeds/$h" -dict="$(dict "$h")" \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \
+    -artifact_prefix="$dir/crashes/$h/" -print_final_stats=1 "${fork[@]}" \
+    >"$dir/logs/$h.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!harnesses[@]}"; do
+  h="${harnesses[$i]}"
+  if wait "${pids[$i]}"; then
+    runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$dir/logs/$h.log" | grep -Eo '[0-9]+$' | tail -n 1)
+    echo "fuzz.sh: $h: ok, ${runs:-?} inputs run, corpus $(ls "$dir/corpus/$h" | wc -l) files"
+  else
+    failed=1
+    echo "fuzz.sh: $h: FAILED; the end of $dir/logs/$h.log:" >&2
+    tail -n 60 "$dir/logs/$h.log" >&2
+    echo "fuzz.sh: $h: saved inputs: $(ls "$dir/crashes/$h" | tr '\n' ' ')" >&2
+  fi
+done
+exit "$failed"
