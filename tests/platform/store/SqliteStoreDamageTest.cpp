@@ -67,6 +67,11 @@ const Damage kDamages[] = {
     {"CutByOnePage", cutBy(4096)},
     {"CutByOneByte", cutBy(1)},
     {"ZeroFilled", [](const fs::path& s) { return std::string(healthyFile(s).size(), '\0'); }},
+    {"PageZeroed",
+     [](const fs::path& s) {
+       std::string bytes = healthyFile(s);
+       return bytes.replace(4096, 4096, std::string(4096, '\0'));
+     }},
     {"RandomBytes", [](const fs::path&) { return randomBytes(3 * 4096, 7); }},
     {"RandomAfterHeader",
      [](const fs::path& s) {
