@@ -82,7 +82,7 @@ class Builder {
   }
 
   [[noreturn]] void fail(uint32_t node, const std::string& key, const std::string& what) const {
-    throwSceneError(tree_.file(), tree_.path(node), key, what);
+    throwSceneError(tree_.fileOf(node), tree_.path(node), key, what);
   }
 
   void defer(uint32_t node, std::function<void(const ComponentContext::Resolver&)> work) {

@@ -29,6 +29,7 @@ std::string join(const std::string& path, const std::string& part) {
 }
 
 struct Prefab {
+  const std::string* file = nullptr;  // where it was written
   const json* params = nullptr;  // an object of defaults; null marks a parameter that must be given
   const json* object = nullptr;
 };
@@ -47,29 +48,58 @@ struct Substitution {
 
 class Expander {
  public:
-  explicit Expander(const std::string& file) : file_(file), tree_(std::make_shared<SceneTree>(file)) {}
+  explicit Expander(const std::string& file) : file_(&file), tree_(std::make_shared<SceneTree>(file)) {}
 
-  std::shared_ptr<const SceneTree> run(json& root) {
-    if (!root.is_object()) fail("", "", "expected an object with \"prefabs\" and \"objects\"");
-    for (auto it = root.begin(); it != root.end(); ++it)
-      if (it.key() != "prefabs" && it.key() != "objects") fail("", it.key(), "unknown key; expected prefabs or objects");
-    if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
-    if (auto o = root.find("objects"); o != root.end()) {
-      if (!o->is_array()) fail("", "objects", "expected an array of objects");
-      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], kNoNode, "", "objects[" + std::to_string(i) + "]", 1);
+  // The scene's own prefabs come first, then those of each included file; objects likewise.
+  std::shared_ptr<const SceneTree> run(json& root, std::vector<IncludedFile>& included) {
+    const std::string* own = file_;
+    checkShape(root);
+    std::vector<uint32_t> fileIds;
+    for (IncludedFile& f : included) {
+      file_ = &f.file;
+      checkShape(f.root);
+      fileIds.push_back(tree_->addFile(f.file));
     }
+    file_ = own;
+    if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
+    for (IncludedFile& f : included) {
+      file_ = &f.file;
+      if (auto p = f.root.find("prefabs"); p != f.root.end()) readPrefabs(*p);
+    }
+    file_ = own;
+    readObjects(root);
+    for (size_t k = 0; k < included.size(); ++k) {
+      file_ = &included[k].file;
+      tree_->useFile(fileIds[k]);
+      readObjects(included[k].root);
+    }
+    file_ = own;
+    tree_->useFile(0);
     uint32_t dup = tree_->index();
     if (dup != kNoNode)
-      fail(tree_->path(dup), "name",
-           tree_->nodes()[dup].parent == kNoNode ? "another root object has this name"
-                                                 : "another child of " + tree_->path(tree_->nodes()[dup].parent) +
-                                                       " has this name");
+      throwSceneError(tree_->fileOf(dup), tree_->path(dup), "name",
+                      tree_->nodes()[dup].parent == kNoNode ? "another root object has this name"
+                                                            : "another child of " + tree_->path(tree_->nodes()[dup].parent) +
+                                                                  " has this name");
     return tree_;
   }
 
  private:
+  void checkShape(const json& root) const {
+    if (!root.is_object()) fail("", "", "expected an object with \"prefabs\" and \"objects\"");
+    for (auto it = root.begin(); it != root.end(); ++it)
+      if (it.key() != "prefabs" && it.key() != "objects") fail("", it.key(), "unknown key; expected prefabs or objects");
+  }
+
+  void readObjects(json& root) {
+    if (auto o = root.find("objects"); o != root.end()) {
+      if (!o->is_array()) fail("", "objects", "expected an array of objects");
+      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], kNoNode, "", "objects[" + std::to_string(i) + "]", 1);
+    }
+  }
+
   [[noreturn]] void fail(const std::string& path, const std::string& key, const std::string& what) const {
-    throwSceneError(file_, path, key, what);
+    throwSceneError(*file_, path, key, what);
   }
 
   // --- prefabs
@@ -96,7 +126,9 @@ class Expander {
         }
         prefab.params = &*params;
       }
-      prefabs_.emplace(it.key(), prefab);
+      prefab.file = file_;
+      auto [at, added] = prefabs_.emplace(it.key(), prefab);
+      if (!added) fail("", key, "a prefab of this name is already written in " + *at->second.file);
     }
   }
 
@@ -495,7 +527,7 @@ class Expander {
     }
   }
 
-  const std::string& file_;
+  const std::string* file_;  // the file being read, for messages
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<std::string> prefabStack_;
@@ -507,8 +539,9 @@ class Expander {
 
 }  // namespace
 
-std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file) {
-  return Expander(file).run(root);
+std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
+                                             std::vector<IncludedFile> included) {
+  return Expander(file).run(root, included);
 }
 
 }  // namespace rc::scene

@@ -4,12 +4,21 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/scene/SceneTree.h"
 
 namespace rc::scene {
 
-// Consumes `root` (values are moved out of it). Throws SceneError naming `file`.
-std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file);
+// A file the scene includes: its prefabs and objects join the scene's own, in order.
+struct IncludedFile {
+  std::string file;  // as messages show it
+  nlohmann::json root;
+};
+
+// Consumes `root` and the included files (values are moved out of them). Throws SceneError
+// naming the file at fault.
+std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
+                                             std::vector<IncludedFile> included = {});
 
 }  // namespace rc::scene

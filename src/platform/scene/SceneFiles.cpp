@@ -55,31 +55,84 @@ class FolderSource final : public SceneSource {
   }
 
  private:
-  struct Cached {
+  struct Stamp {
+    fs::path path;
     fs::file_time_type modified;
     uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Cached {
+    std::vector<Stamp> files;  // the scene's own first, then what it includes
     std::shared_ptr<const scene::SceneTree> tree;
   };
 
-  // Scenes are read again only when their file changed: "Game" is loaded anew on every retry.
-  std::shared_ptr<const scene::SceneTree> tree(const fs::path& path, const std::string& shown) {
+  static Stamp stamp(const fs::path& path, const std::string& shown) {
     std::error_code ec;
-    const auto modified = fs::last_write_time(path, ec);
-    const auto size = ec ? 0 : fs::file_size(path, ec);
-    if (ec) {
-      cache_.erase(shown);
-      throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
+    Stamp s{path, fs::last_write_time(path, ec), 0};
+    if (!ec) s.size = fs::file_size(path, ec);
+    if (ec) throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
+    return s;
+  }
+
+  static bool unchanged(const Cached& c) {
+    for (const Stamp& s : c.files) {
+      std::error_code ec;
+      const auto modified = fs::last_write_time(s.path, ec);
+      const auto size = ec ? 0 : fs::file_size(s.path, ec);
+      if (ec || modified != s.modified || size != s.size) return false;
     }
+    return true;
+  }
+
+  // Scenes are read again only when a file of theirs changed: "Game" is loaded anew on every retry.
+  std::shared_ptr<const scene::SceneTree> tree(const fs::path& path, const std::string& shown) {
     auto hit = cache_.find(shown);
-    if (hit != cache_.end() && hit->second.modified == modified && hit->second.size == size) return hit->second.tree;
+    if (hit != cache_.end() && unchanged(hit->second)) return hit->second.tree;
     cache_.erase(shown);
+    Cached entry;
+    entry.files.push_back(stamp(path, shown));
+    json root = parse(path, shown);
+    std::vector<scene::IncludedFile> included;
+    if (root.is_object())
+      if (auto inc = root.find("include"); inc != root.end()) {
+        included = readIncludes(*inc, shown, entry.files);
+        root.erase("include");
+      }
+    entry.tree = scene::expandScene(root, shown, std::move(included));
+    cache_[shown] = entry;
+    return entry.tree;
+  }
+
+  static json parse(const fs::path& path, const std::string& shown) {
     std::string text = readText(path, shown);
-    json root = scene::parseStrictJson(text, shown);
-    text.clear();
-    text.shrink_to_fit();
-    auto tree = scene::expandScene(root, shown);
-    cache_[shown] = Cached{modified, size, tree};
-    return tree;
+    return scene::parseStrictJson(text, shown);
+  }
+
+  // "include": files relative to the scene folder, each holding prefabs and objects only.
+  std::vector<scene::IncludedFile> readIncludes(const json& list, const std::string& shown, std::vector<Stamp>& files) const {
+    auto bad = [&](const std::string& key, const std::string& what) { throw SceneError(shown + ": " + key + ": " + what); };
+    if (!list.is_array()) bad("include", "expected an array of file names");
+    if (list.size() > scene::kMaxIncludes) bad("include", "more than " + std::to_string(scene::kMaxIncludes) + " files");
+    std::vector<scene::IncludedFile> out;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string key = "include[" + std::to_string(i) + "]";
+      if (!list[i].is_string()) bad(key, "expected a file name");
+      const fs::path rel = fs::path(list[i].get<std::string>()).lexically_normal();
+      if (rel.empty() || rel.is_absolute() || rel.has_root_name() || *rel.begin() == "..")
+        bad(key, "must name a file inside " + folder_.generic_string());
+      if (!seen.insert(rel.generic_string()).second) bad(key, rel.generic_string() + " is included twice");
+      const fs::path file = folder_ / rel;
+      const std::string fileShown = file.generic_string();
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) bad(key, "no file " + fileShown);
+      files.push_back(stamp(file, fileShown));
+      json root = parse(file, fileShown);
+      if (root.is_object() && root.contains("include"))
+        throw SceneError(fileShown + ": include: an included file holds prefabs and objects only");
+      out.push_back({fileShown, std::move(root)});
+    }
+    return out;
   }
 
   [[noreturn]] void fail(const std::string& key, const std::string& what) const {

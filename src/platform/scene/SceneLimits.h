@@ -14,5 +14,6 @@ inline constexpr int kMaxRepeatCount = 10000;    // copies of one repeated objec
 inline constexpr std::size_t kMaxObjects = 200000;
 inline constexpr std::size_t kMaxExpandedValues = 8000000;  // JSON values made by prefabs and repeats
 inline constexpr std::size_t kMaxListEntries = 1000000;     // object-list entries of one scene
+inline constexpr std::size_t kMaxIncludes = 256;            // files one scene includes
 
 }  // namespace rc::scene

@@ -19,6 +19,7 @@ uint32_t SceneTree::add(std::string name, uint32_t parent) {
   nodes_.emplace_back();
   nodes_.back().name = std::move(name);
   nodes_.back().parent = parent;
+  nodes_.back().file = currentFile_;
   if (parent == kNoNode)
     roots_.push_back(index);
   else

@@ -48,19 +48,30 @@ struct SceneNode {
   std::vector<uint32_t> children;
   std::vector<ComponentSpec> components;
   std::vector<ScriptSpec> scripts;
+  uint32_t file = 0;  // which of the tree's files the object was written in
 };
 
 class SceneTree {
  public:
-  explicit SceneTree(std::string file) : file_(std::move(file)) {}
+  explicit SceneTree(std::string file) : files_{std::move(file)} {}
   SceneTree(const SceneTree&) = delete;
   SceneTree& operator=(const SceneTree&) = delete;
 
-  const std::string& file() const { return file_; }
+  const std::string& file() const { return files_.front(); }
+  // The file an object was written in: the scene's own, or one it includes.
+  const std::string& fileOf(uint32_t node) const {
+    return node < nodes_.size() ? files_[nodes_[node].file] : files_.front();
+  }
   const std::vector<SceneNode>& nodes() const { return nodes_; }
   const std::vector<uint32_t>& roots() const { return roots_; }
   std::string path(uint32_t node) const;
 
+  // While expanding: files read after the scene's own, and the one new nodes come from.
+  uint32_t addFile(std::string file) {
+    files_.push_back(std::move(file));
+    return static_cast<uint32_t>(files_.size() - 1);
+  }
+  void useFile(uint32_t file) { currentFile_ = file; }
   // While expanding: a new node under `parent` (kNoNode for a root).
   uint32_t add(std::string name, uint32_t parent);
   SceneNode& node(uint32_t index) { return nodes_[index]; }
@@ -85,7 +96,8 @@ class SceneTree {
   };
   uint32_t child(uint32_t parent, std::string_view name) const;
 
-  std::string file_;
+  std::vector<std::string> files_;
+  uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
   std::unordered_map<Key, uint32_t, KeyHash> byName_;  // views into nodes_' names

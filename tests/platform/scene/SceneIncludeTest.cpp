@@ -1,0 +1,111 @@
+// A scene split over files: "include" merges their prefabs and objects in order, references
+// cross files, errors name the file at fault, and an edit to an included file is seen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestScripts.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneFiles.h"
+
+namespace rc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneIncludeTest : public ::testing::Test {
+ protected:
+  SceneIncludeTest() {
+    fs::create_directories(dir.path() / "parts");
+    dir.write("build.json", R"({"scenes": ["Game"]})");
+  }
+  // Loads "Game" in a fresh engine; returns the error, empty on success.
+  std::string load() {
+    engine = std::make_unique<Engine>();
+    engine->setSceneSource(openSceneFolder(dir.path()));
+    std::string error;
+    return engine->loadSceneNow("Game", &error) ? std::string() : error;
+  }
+  TempFolder dir;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(SceneIncludeTest, IncludedFilesJoinTheSceneInOrderAndShareItsPrefabs) {
+  dir.write("Game.json", R"({
+    "include": ["parts/a.json", "parts/../parts/b.json"],
+    "prefabs": { "Post": { "params": { "n": 0 }, "object": { "name": "Post", "tag": "post${n}" } } },
+    "objects": [ { "name": "Main", "scripts": [ { "class": "Probe", "fields": {
+      "target": "B/Inner", "pieces": [ { "each": "A{i}", "count": 2 } ] } } ] } ]
+  })");
+  dir.write("parts/a.json", R"({
+    "prefabs": { "Pair": { "object": { "name": "Pair", "children": [ { "prefab": "Post", "name": "P" } ] } } },
+    "objects": [ { "prefab": "Post", "name": "A{i}", "args": { "n": "$i" }, "repeat": { "count": 2 } } ]
+  })");
+  dir.write("parts/b.json", R"({ "objects": [ { "prefab": "Pair", "name": "B", "children": [ { "name": "Inner" } ] } ] })");
+  ASSERT_EQ(load(), "");
+  std::vector<std::string> roots;
+  for (GameObject* r : engine->roots()) roots.push_back(r->name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"Main", "A0", "A1", "B"}));
+  EXPECT_EQ(engine->findPath("A1")->tag(), "post1");
+  EXPECT_EQ(engine->findPath("B/P")->tag(), "post0");
+  auto& probe = engine->findPath("Main")->require<Probe>();
+  EXPECT_EQ(probe.target->path(), "B/Inner");
+  ASSERT_EQ(probe.pieces.size(), 2u);
+  EXPECT_EQ(probe.pieces[1]->path(), "A1");
+}
+
+TEST_F(SceneIncludeTest, BadIncludesAreErrorsThatNameTheFileAtFault) {
+  const std::string folder = dir.path().generic_string();
+  dir.write("parts/ok.json", R"({ "objects": [ { "name": "Ok" } ] })");
+  struct Case {
+    const char* what;
+    std::string main;
+    std::string part;  // written to parts/x.json
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a list", R"({"include": "parts/x.json"})", "{}", "/Game.json: include: expected an array of file names"},
+      {"missing file", R"({"include": ["parts/none.json"]})", "{}", "/Game.json: include[0]: no file " + folder + "/parts/none.json"},
+      {"outside the folder", R"({"include": ["../x.json"]})", "{}", "/Game.json: include[0]: must name a file inside"},
+      {"absolute", R"({"include": ["/etc/passwd"]})", "{}", "/Game.json: include[0]: must name a file inside"},
+      {"twice", R"({"include": ["parts/ok.json", "./parts/ok.json"]})", "{}", "include[1]: parts/ok.json is included twice"},
+      {"nested include", R"({"include": ["parts/x.json"]})", R"({"include": ["parts/ok.json"]})",
+       "/parts/x.json: include: an included file holds prefabs and objects only"},
+      {"unknown key", R"({"include": ["parts/x.json"]})", R"({"object": []})", "/parts/x.json: object: unknown key"},
+      {"root name taken", R"({"include": ["parts/x.json"], "objects": [{"name": "Ok"}]})", R"({"objects": [{"name": "Ok"}]})",
+       "/parts/x.json: Ok: name: another root object has this name"},
+      {"prefab name taken", R"({"include": ["parts/x.json"], "prefabs": {"P": {"object": {"name": "P"}}}})",
+       R"({"prefabs": {"P": {"object": {"name": "Q"}}}})", "/parts/x.json: prefabs.P: a prefab of this name is already written in"},
+      {"bad reference in a part", R"({"include": ["parts/x.json"]})",
+       R"({"objects": [{"name": "M", "scripts": [{"class": "Probe", "fields": {"target": "Nowhere"}}]}]})",
+       "/parts/x.json: M: scripts[0].fields.target:"},
+      {"syntax", R"({"include": ["parts/x.json"]})", R"({"objects": [)", "/parts/x.json: line 1, column 14: syntax error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("Game.json", c.main);
+    dir.write("parts/x.json", c.part);
+    const std::string error = load();
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST_F(SceneIncludeTest, AnEditedIncludedFileIsReadAgain) {
+  dir.write("Game.json", R"({"include": ["parts/x.json"]})");
+  dir.write("parts/x.json", R"({"objects": [{"name": "First"}]})");
+  engine = std::make_unique<Engine>();
+  engine->setSceneSource(openSceneFolder(dir.path()));
+  ASSERT_TRUE(engine->loadSceneNow("Game"));
+  ASSERT_NE(engine->findPath("First"), nullptr);
+
+  const fs::path part = dir.path() / "parts/x.json";
+  const auto stamp = fs::last_write_time(part);
+  dir.write("parts/x.json", R"({"objects": [{"name": "Later"}]})");
+  fs::last_write_time(part, stamp + std::chrono::seconds(1));
+  ASSERT_TRUE(engine->loadSceneNow("Game"));
+  EXPECT_EQ(engine->findPath("First"), nullptr);
+  EXPECT_NE(engine->findPath("Later"), nullptr);
+}
+
+}  // namespace
+}  // namespace rc::testing
