@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test suite: first the normal build (build/), then the
-# ASan + UBSan build (build-asan/). Exits non-zero if any build or test fails.
+# ASan + UBSan + LeakSanitizer build (build-asan/), then a short run of each fuzzing harness
+# (clang, build-fuzz/). Exits non-zero if any build, test or fuzz run fails.
 # Without a DISPLAY the suites run under a virtual X server (xvfb-run).
 # JOBS=N overrides the parallelism of builds and ctest (default: nproc).
+# FUZZ_SECONDS=S sets the fuzzing time per harness (default 30; 0 skips the stage).
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -69,9 +71,27 @@ run_stage() {
   fi
 }
 
+# run_fuzz: builds the harnesses and fuzzes them side by side for FUZZ_SECONDS each.
+run_fuzz() {
+  local seconds="${FUZZ_SECONDS:-30}" t0=$SECONDS
+  if ((seconds <= 0)); then
+    summary+=("$(printf '%-12s skipped (FUZZ_SECONDS=0)' fuzz)")
+    return
+  fi
+  echo
+  echo "=== test.sh: fuzz: $seconds s per harness ==="
+  if bash scripts/fuzz.sh --seconds "$seconds"; then
+    summary+=("$(printf '%-12s ok: no crash in %d s per harness (%d s in all)' fuzz "$seconds" $((SECONDS - t0)))")
+  else
+    summary+=("$(printf '%-12s FAILED: see build-fuzz/crashes/ (%d s)' fuzz $((SECONDS - t0)))")
+    failed=1
+  fi
+}
+
 start=$SECONDS
 run_stage "tests" "$root/build"
 run_stage "asan+ubsan" "$root/build-asan" --sanitize
+run_fuzz
 
 echo
 echo "=== test.sh: summary ($((SECONDS - start)) s) ==="
