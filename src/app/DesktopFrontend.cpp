@@ -47,7 +47,8 @@ std::string mappingFile() {
 
 }  // namespace
 
-DesktopFrontend::DesktopFrontend(FrontendOptions options) : options_(std::move(options)) {
+DesktopFrontend::DesktopFrontend(FrontendOptions options, WindowOptions window)
+    : options_(std::move(options)), windowOptions_(std::move(window)) {
   if (const char* fd = std::getenv("ROADCREW_PRESENT_FD"); fd && *fd) presentFd_ = std::atoi(fd);
 }
 
@@ -60,9 +61,9 @@ DesktopFrontend::~DesktopFrontend() {
 
 void DesktopFrontend::attach(Engine& engine) {
   auto log = [&engine](const std::string& line) { engine.log().write(line); };
-  WindowOptions w;
+  WindowOptions w = windowOptions_;
   w.fullscreen = options_.fullscreen;
-  w.api = apiFromEnvironment();
+  if (auto api = apiFromEnvironment()) w.api = api;
   window_ = std::make_unique<GlWindow>(w);
   painter_ = std::make_unique<FramePainter>(window_->api(), findDejaVuSans());
   pacer_ = std::make_unique<FramePacer>(window_->refreshRate() * 1.05);

@@ -15,6 +15,7 @@
 
 #include "app/Frontend.h"
 #include "platform/core/Math.h"
+#include "platform/render/GlWindow.h"
 
 union SDL_Event;
 
@@ -23,13 +24,14 @@ namespace rc {
 class DesktopInput;
 class FramePacer;
 class FramePainter;
-class GlWindow;
 class MixerAudio;
 class UiInput;
 
 class DesktopFrontend final : public Frontend {
  public:
-  explicit DesktopFrontend(FrontendOptions options);
+  // `window` gives the size and title; its fullscreen flag and API come from `options` and the
+  // environment.
+  explicit DesktopFrontend(FrontendOptions options, WindowOptions window = {});
   ~DesktopFrontend() override;
 
   void attach(Engine& engine) override;
@@ -47,6 +49,7 @@ class DesktopFrontend final : public Frontend {
   void setPaused(Engine& engine, bool paused);
 
   FrontendOptions options_;
+  WindowOptions windowOptions_;
   std::unique_ptr<GlWindow> window_;
   std::unique_ptr<FramePainter> painter_;
   std::unique_ptr<DesktopInput> input_;

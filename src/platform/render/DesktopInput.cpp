@@ -47,6 +47,9 @@ DesktopInput::DesktopInput(Engine& engine, UiInput& ui, VehicleControls& control
     const int added = SDL_GameControllerAddMappingsFromFile(mappingFile.c_str());
     if (added < 0 && log_) log_("controllers: cannot read " + mappingFile + ": " + SDL_GetError());
   }
+  // The run holds while the window is in the background anyway; a controller's state must
+  // still be right when it comes back, and SDL would drop its events without the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Controllers already plugged in arrive as device-added events, like those plugged in later.
   controllerSystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!controllerSystem_ && log_) log_(std::string("controllers: none can be used (") + SDL_GetError() + ")");

@@ -35,7 +35,6 @@ GlWindow::GlWindow(const WindowOptions& o) {
   const GlApi tries[2] = {o.api.value_or(GlApi::Core33), GlApi::Es30};
   const int count = o.api || tries[0] == GlApi::Es30 ? 1 : 2;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   for (int i = 0; i < count && !context_; ++i) {
     askFor(tries[i]);

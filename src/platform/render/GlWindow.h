@@ -21,7 +21,6 @@ struct WindowOptions {
   bool fullscreen = false;
   // nullopt: OpenGL 3.3 core, else OpenGL ES 3.0 when core is not to be had.
   std::optional<GlApi> api;
-  bool hidden = false;
 };
 
 class GlWindow {

@@ -1,0 +1,257 @@
+// The game in a real window on the fixture scenes: SDL events in, trace and screenshot out.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+#include "PngRead.h"
+#include "WindowRun.h"
+#include "platform/core/Engine.h"
+#include "platform/render/DesktopInput.h"
+#include "platform/render/GlWindow.h"
+#include "platform/vehicle/ControlMode.h"
+
+namespace rc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path outDir() {
+  fs::path dir = fs::path(::testing::TempDir()) / "roadcrew-window";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string file(const std::string& name) { return (outDir() / name).string(); }
+
+// Menu fixture, 1280x720 window points: the PLAY button (bound to save, key Return), the
+// locked Levels button (also bound to save) and the settings button (quit, key Escape).
+constexpr float kPlayX = 640, kPlayY = 320, kLockedY = 450;
+
+TEST(WindowTest, ClicksTapsAndKeysPressTheButtonUnderThem) {
+  WindowRun run;
+  const std::string trace = file("presses.jsonl");
+  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+    switch (frame) {
+      case 2: pushMouse(kPlayX, kPlayY, true); pushMouse(kPlayX, kPlayY, false); break;            // 1
+      case 4: pushMouse(kPlayX, kLockedY, true); pushMouse(kPlayX, kLockedY, false); break;        // locked
+      case 6: pushMouse(kPlayX, kPlayY, true); pushMouse(100, 600, false); break;                  // slid off
+      case 8: pushFinger(3, kPlayX, kPlayY, true, 1280, 720); pushFinger(3, kPlayX, kPlayY, false, 1280, 720); break;  // 2
+      case 10: pushKey(SDLK_RETURN, true); pushKey(SDLK_RETURN, false); break;                     // 3
+      case 12: pushKey(SDLK_ESCAPE, true); break;                                                  // quits
+      default: break;
+    }
+  };
+  ASSERT_EQ(run.run({"--frames", "60", "--trace", trace}), 0) << run.err;
+  EXPECT_EQ(traceValues(trace, "store", ""), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(traceValues(trace, "quit", "").size(), 1u);
+  EXPECT_LT(run.frameTimes.size(), 20u) << "Escape presses the settings button, which quits";
+}
+
+TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
+  WindowRun run;
+  const std::string trace = file("controller.jsonl");
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame == 1) {
+      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      joy = SDL_JoystickOpen(device);
+    }
+    if (frame == 4) EXPECT_EQ(fe.input().controllers(), 1u);
+    if (frame == 5) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
+    if (frame == 8) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    if (frame == 11) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
+    if (frame == 14) {
+      SDL_JoystickClose(joy);
+      SDL_JoystickDetachVirtual(device);
+    }
+    if (frame == 17) EXPECT_EQ(fe.input().controllers(), 0u);
+  };
+  ASSERT_EQ(run.run({"--frames", "20", "--trace", trace}), 0) << run.err;
+  EXPECT_EQ(traceValues(trace, "text", "Canvas/Axis"),
+            (std::vector<std::string>{"Vertical 1", "Vertical 0", "Vertical -1", "Vertical 0"}));
+}
+
+// How a paused frame's time is left out is the pacer's (FramePacerTest); here the run must
+// really stop: no frame is presented while the window is away.
+TEST(WindowTest, LosingFocusHoldsTheRunAndLetsGoOfHeldKeys) {
+  struct Away {
+    std::atomic<int> presented{0};
+    std::atomic<int> presentedWhenBack{-1};
+    Uint32 window = 0;
+  } away;
+  WindowRun run;
+  const std::string trace = file("focus.jsonl");
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame == 2) pushKey(SDLK_UP, true);
+    if (frame == 5) {
+      away.window = fe.window().id();
+      pushWindowEvent(away.window, SDL_WINDOWEVENT_FOCUS_LOST);
+      SDL_AddTimer(
+          300,
+          [](Uint32, void* data) -> Uint32 {
+            auto* a = static_cast<Away*>(data);
+            a->presentedWhenBack = a->presented.load();
+            pushWindowEvent(a->window, SDL_WINDOWEVENT_FOCUS_GAINED);
+            return 0;
+          },
+          &away);
+    }
+  };
+  run.afterPresent = [&](int64_t, Engine&, DesktopFrontend&) { ++away.presented; };
+  ASSERT_EQ(run.run({"--frames", "10", "--trace", trace}), 0) << run.err;
+  EXPECT_EQ(away.presentedWhenBack.load(), 5) << "frames went on while the window was away";
+  EXPECT_EQ(away.presented.load(), 10) << "and carried on once it was back";
+  EXPECT_EQ(traceValues(trace, "text", "Canvas/Axis"), (std::vector<std::string>{"Vertical 1", "Vertical 0"}));
+}
+
+TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
+  WindowRun run;
+  float startZ = 0.0f;
+  // Pads at 1280x720 (window points): Left (125, 595), Accelerate (1165, 570), Brake (1010, 605).
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 5) {
+      startZ = engine.findPath("Truck")->position().z;
+      pushFinger(1, 125, 595, true, 1280, 720);
+      pushFinger(2, 1165, 570, true, 1280, 720);
+    }
+    if (frame == 15) pushFinger(1, 125, 595, false, 1280, 720);
+    if (frame == 17) pushFingerMove(2, 1010, 605, 1280, 720);
+    if (frame == 19) pushFinger(2, 1010, 605, false, 1280, 720);
+  };
+  struct Seen {
+    float h, v;
+  };
+  std::map<int64_t, Seen> seen;
+  float endZ = 0.0f;
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    seen[frame] = {engine.input().axisRaw("Horizontal"), engine.input().axisRaw("Vertical")};
+    if (frame == 16) endZ = engine.findPath("Truck")->position().z;
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "21", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(seen[5].h, -1.0f);
+  EXPECT_EQ(seen[5].v, 1.0f);
+  EXPECT_EQ(seen[16].h, 0.0f);
+  EXPECT_EQ(seen[16].v, 1.0f);
+  EXPECT_EQ(seen[17].v, -1.0f) << "sliding onto the brake lets go of the pedal";
+  EXPECT_EQ(seen[19].v, 0.0f);
+  EXPECT_GT(endZ - startZ, 0.3f) << "the truck drove off";
+}
+
+TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
+  setControlMode(ControlMode::SteeringWheel);
+  WindowRun run;
+  // The wheel's centre at 1280x720 is (215, 505); the finger takes it right of the centre
+  // and sweeps a quarter turn clockwise to below it.
+  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 5) pushFinger(4, 315, 505, true, 1280, 720);
+    if (frame == 6) pushFingerMove(4, 286, 576, 1280, 720);
+    if (frame == 7) pushFingerMove(4, 215, 605, 1280, 720);
+    if (frame == 9) pushFinger(4, 215, 605, false, 1280, 720);
+  };
+  std::map<int64_t, float> steer;
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    steer[frame] = engine.input().axisRaw("Horizontal");
+  };
+  const int status = run.run({"--scene", "Drive", "--frames", "16", "--fixed-dt", "0.05"});
+  setControlMode(ControlMode::TouchButtons);
+  ASSERT_EQ(status, 0) << run.err;
+  EXPECT_NEAR(steer[7], 0.5f, 0.02f);
+  EXPECT_NEAR(steer[8], 0.5f, 0.02f) << "held, it stays where the finger put it";
+  EXPECT_LT(steer[10], steer[8]);
+  EXPECT_EQ(steer[15], 0.0f);
+}
+
+// ---------------------------------------------------------------- screenshots
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb at(const PixelImage& img, int x, int y) {
+  const uint8_t* p = img.at(x, y);
+  return {p[0], p[1], p[2]};
+}
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+// Pixels in the box that are near white.
+int whiteIn(const PixelImage& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += near(at(img, x, y), {255, 255, 255}, 30);
+  return n;
+}
+
+PixelImage shoot(const std::string& name, int w, int h, GlApi api) {
+  WindowRun run;
+  run.window.width = w;
+  run.window.height = h;
+  run.window.api = api;
+  const std::string shot = file(name);
+  fs::remove(shot);
+  // Under X the pointer may rest over the PLAY button; the looks asked for here are unhovered.
+  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame == 0) SDL_WarpMouseInWindow(fe.window().sdl(), 2, 2);
+    if (frame == 1) pushMouseMove(2, 2);
+  };
+  EXPECT_EQ(run.run({"--frames", "3", "--screenshot", shot}), 0) << run.err;
+  return readPng(shot);
+}
+
+struct ShotCase {
+  const char* name;
+  GlApi api;
+  int w, h;
+  // Window points of: a spot on the PLAY button clear of its label, the label's box, the
+  // settings button's centre (top-right corner), the title's box.
+  int playX, playY;
+  int labelX0, labelY0, labelX1, labelY1;
+  int settingsX, settingsY;
+};
+
+class ScreenshotTest : public ::testing::TestWithParam<ShotCase> {};
+
+TEST_P(ScreenshotTest, ShowsTheMenuOverTheWorld) {
+  const ShotCase c = GetParam();
+  const PixelImage img = shoot(std::string(c.name) + ".png", c.w, c.h, c.api);
+  ASSERT_EQ(img.width, c.w);
+  ASSERT_EQ(img.height, c.h);
+  EXPECT_TRUE(near(at(img, c.playX, c.playY), {216, 58, 46}, 14)) << "PLAY button fill";
+  EXPECT_GT(whiteIn(img, c.labelX0, c.labelY0, c.labelX1, c.labelY1), 40) << "PLAY label";
+  EXPECT_TRUE(near(at(img, c.settingsX - 20, c.settingsY), {51, 51, 51}, 30)) << "settings button in the corner";
+  const Rgb sky = at(img, 10, 10), ground = at(img, c.w - 30, c.h - 30);
+  EXPECT_GT(sky.b, sky.r + 40) << "sky";
+  EXPECT_GT(ground.g, ground.r + 10) << "grass";
+  EXPECT_GT(ground.g, ground.b + 10) << "grass";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ScreenshotTest,
+    ::testing::Values(ShotCase{"core_1280x720", GlApi::Core33, 1280, 720, 510, 300, 560, 295, 720, 345, 1205, 75},
+                      ShotCase{"es_1280x720", GlApi::Es30, 1280, 720, 510, 300, 560, 295, 720, 345, 1205, 75},
+                      // scale 0.625: the centre and the corner keep their places, nothing stretches
+                      ShotCase{"core_800x600", GlApi::Core33, 800, 600, 319, 263, 350, 259, 450, 291, 753, 47}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenshotTest, OpenGlEsDrawsTheSameFrameAsCore) {
+  const PixelImage core = shoot("same_core.png", 640, 360, GlApi::Core33);
+  const PixelImage es = shoot("same_es.png", 640, 360, GlApi::Es30);
+  ASSERT_EQ(core.pixels.size(), es.pixels.size());
+  double diff = 0.0;
+  for (size_t i = 0; i < core.pixels.size(); ++i) diff += std::abs(int(core.pixels[i]) - int(es.pixels[i]));
+  EXPECT_LT(diff / static_cast<double>(core.pixels.size()), 1.0);
+}
+
+TEST(ScreenshotTest, AnUnwritableFileFailsTheRunWithItsReason) {
+  WindowRun run;
+  EXPECT_EQ(run.run({"--frames", "2", "--screenshot", "/nonexistent-dir/shot.png"}), 1);
+  EXPECT_NE(run.err.find("cannot write the screenshot /nonexistent-dir/shot.png"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace rc::testing
