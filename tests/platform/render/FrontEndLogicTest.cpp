@@ -1,0 +1,225 @@
+// The parts of the front end that need no window: frame pacing, the camera rig, text layout,
+// the on-screen driving pads and what the browser may be handed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+#include "platform/render/CameraRig.h"
+#include "platform/render/DrivingControls.h"
+#include "platform/render/FramePacer.h"
+#include "platform/render/SdlSystem.h"
+#include "platform/render/TextLayout.h"
+#include "platform/vehicle/ControlMode.h"
+#include "platform/vehicle/VehicleControls.h"
+
+namespace rc::testing {
+namespace {
+
+// ---------------------------------------------------------------- pacing
+
+struct FakeTime {
+  double now = 10.0;
+  std::vector<double> slept;
+  FramePacer pacer(double hz) {
+    return FramePacer(hz, [this] { return now; }, [this](double s) {
+      slept.push_back(s);
+      now += s;
+    });
+  }
+};
+
+TEST(FramePacerTest, FramesAdvanceByRealTimeCutToALimitAndNeverByPausedTime) {
+  FakeTime t;
+  FramePacer p = t.pacer(60.0);
+  EXPECT_EQ(p.frameTime(), 0.0);
+  t.now += 0.02;
+  EXPECT_NEAR(p.frameTime(), 0.02, 1e-9);
+  t.now += 3.0;  // a stall
+  EXPECT_EQ(p.frameTime(), FramePacer::kMaxFrame);
+  t.now += 0.01;
+  p.pause();
+  t.now += 40.0;  // in the background
+  p.resume();
+  t.now += 0.015;
+  EXPECT_NEAR(p.frameTime(), 0.015, 1e-9);
+}
+
+TEST(FramePacerTest, AFrameThatEndsEarlyWaitsOutTheCapAndASlowOneDoesNot) {
+  FakeTime t;
+  FramePacer p = t.pacer(50.0);  // 20 ms
+  p.frameTime();
+  t.now += 0.005;
+  p.pace();
+  ASSERT_EQ(t.slept.size(), 1u);
+  EXPECT_NEAR(t.slept[0], 0.015, 1e-9);
+  EXPECT_NEAR(p.frameTime(), 0.02, 1e-9);
+  t.now += 0.03;
+  p.pace();
+  EXPECT_EQ(t.slept.size(), 1u);
+}
+
+// ---------------------------------------------------------------- cameras
+
+class CameraRigTest : public ::testing::Test {
+ protected:
+  CameraRigTest() : rig(installCameraRig(engine)) {}
+  GameObject& camera(const std::string& name, int depth, Vec3 at = Vec3(0.0f)) {
+    GameObject& o = engine.createObject(name);
+    o.setPosition(at);
+    o.add<Camera>().depth = depth;
+    return o;
+  }
+  ObjectId live() {
+    rig.lateStep(1.0 / 60.0);
+    return rig.view() ? rig.view()->camera : ObjectId{};
+  }
+  Engine engine;
+  CameraRig& rig;
+};
+
+TEST_F(CameraRigTest, TheLiveCameraIsTheDeepestLiveOneAndTheLaterOnAmongEquals) {
+  EXPECT_EQ(live(), ObjectId{}) << "no camera, no view";
+  GameObject& a = camera("A", 0);
+  GameObject& b = camera("B", 0);
+  GameObject& c = camera("C", -1);
+  EXPECT_EQ(live(), b.id());
+  b.setActive(false);
+  EXPECT_EQ(live(), a.id());
+  a.get<Camera>()->setEnabled(false);
+  EXPECT_EQ(live(), c.id());
+  b.setActive(true);
+  EXPECT_EQ(live(), b.id()) << "switched on again, it covers the others";
+}
+
+TEST_F(CameraRigTest, AFollowCameraSitsBehindItsTargetTrailsItAndSnapsWhenItIsPlaced) {
+  GameObject& truck = engine.createObject("Truck");
+  truck.setRotation(quatFromEulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
+  GameObject& cam = camera("Chase", 0, Vec3(100.0f));
+  cam.get<Camera>()->follow = truck.id();
+  cam.get<Camera>()->followOffset = {0.0f, 4.0f, -9.0f};
+  live();
+  EXPECT_NEAR(rig.view()->eye.x, -9.0f, 1e-3f);
+  EXPECT_NEAR(rig.view()->eye.y, 4.0f, 1e-3f);
+  EXPECT_NEAR(rig.view()->eye.z, 0.0f, 1e-3f);
+  EXPECT_EQ(cam.position(), Vec3(100.0f)) << "the rig never moves the camera's object";
+  // Driven by physics, the target pulls the camera along behind it.
+  truck.setPoseFromPhysics({10.0f, 0.0f, 0.0f}, truck.rotation());
+  live();
+  EXPECT_GT(rig.view()->eye.x, -9.0f);
+  EXPECT_LT(rig.view()->eye.x, 1.0f);
+  for (int i = 0; i < 120; ++i) live();
+  EXPECT_NEAR(rig.view()->eye.x, 1.0f, 1e-2f);
+  // Put somewhere by a script: no swoop across the map.
+  truck.setPosition({-50.0f, 0.0f, 0.0f});
+  live();
+  EXPECT_NEAR(rig.view()->eye.x, -59.0f, 1e-3f);
+}
+
+// ---------------------------------------------------------------- text
+
+// Every character 10 px wide, no kerning.
+struct Mono final : FontMetrics {
+  float advance(char32_t) override { return 10.0f; }
+  float kerning(char32_t, char32_t) override { return 0.0f; }
+};
+
+std::vector<std::u32string> lines(const TextLines& t) {
+  std::vector<std::u32string> out(t.widths.size());
+  for (const PlacedGlyph& g : t.glyphs) out[static_cast<size_t>(g.line)] += g.c;
+  return out;
+}
+
+TEST(TextLayoutTest, WrapsAtSpacesBreaksLongWordsAndKeepsNewlines) {
+  Mono mono;
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::u32string> lines;
+    std::vector<float> widths;
+  };
+  const Case cases[] = {
+      {"Level one done", 0.0f, {U"Level one done"}, {140}},
+      {"Level one done", 95.0f, {U"Level one", U"done"}, {90, 40}},
+      {"Unbreakable", 50.0f, {U"Unbre", U"akabl", U"e"}, {50, 50, 10}},
+      {"Top\nBottom", 0.0f, {U"Top", U"Bottom"}, {30, 60}},
+      {"", 100.0f, {U""}, {0}},
+  };
+  for (const Case& c : cases) {
+    const TextLines t = layoutText(decodeUtf8(c.text), mono, c.width);
+    EXPECT_EQ(lines(t), c.lines) << c.text;
+    EXPECT_EQ(t.widths, c.widths) << c.text;
+  }
+}
+
+TEST(TextLayoutTest, Utf8DecodesAndBrokenBytesShowAsReplacements) {
+  EXPECT_EQ(decodeUtf8("Caf\xC3\xA9 \xE2\x96\xB6"), U"Caf\u00E9 \u25B6");
+  EXPECT_EQ(decodeUtf8("a\xFF" "b"), U"a\uFFFD" "b");
+  EXPECT_EQ(decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD") << "overlong";
+  EXPECT_EQ(decodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD") << "surrogate";
+  EXPECT_EQ(decodeUtf8("end\xE2\x96"), U"end\uFFFD\uFFFD") << "cut short";
+}
+
+// ---------------------------------------------------------------- driving pads
+
+class DrivingPadsTest : public ::testing::Test {
+ protected:
+  DrivingPadsTest() : controls(engine), pads(controls) {}
+  ~DrivingPadsTest() override { setControlMode(ControlMode::TouchButtons); }
+  Vec2 centre(TouchButton b) const {
+    for (const ControlPad& p : DrivingControls::pads(controls.mode(), kCanvas))
+      if (p.button == b) return p.center;
+    ADD_FAILURE() << "no such pad";
+    return {};
+  }
+  float axis(const char* name) { return engine.input().axisRaw(name); }
+
+  static constexpr Vec2 kCanvas{1280.0f, 720.0f};
+  Engine engine;
+  VehicleControls controls;
+  DrivingControls pads;
+};
+
+TEST_F(DrivingPadsTest, APadHeldByTwoFingersStaysDownUntilBothLetGo) {
+  EXPECT_TRUE(pads.pointerDown(1, centre(TouchButton::Accelerate), kCanvas));
+  EXPECT_TRUE(pads.pointerDown(2, centre(TouchButton::Accelerate) + Vec2(10.0f), kCanvas));
+  pads.pointerUp(1);
+  EXPECT_EQ(axis("Vertical"), 1.0f);
+  pads.pointerUp(2);
+  EXPECT_EQ(axis("Vertical"), 0.0f);
+  EXPECT_FALSE(pads.pointerDown(3, {640.0f, 360.0f}, kCanvas)) << "the middle of the screen is not a pad";
+}
+
+TEST_F(DrivingPadsTest, TheWheelLayerHasNoSteeringPadsAndItsWheelStopsAtFullLock) {
+  setControlMode(ControlMode::SteeringWheel);
+  for (const ControlPad& p : DrivingControls::pads(ControlMode::SteeringWheel, kCanvas))
+    EXPECT_TRUE(p.button != TouchButton::Left && p.button != TouchButton::Right);
+  const WheelPlace w = DrivingControls::wheel(kCanvas);
+  const float r = w.radius * 0.8f;
+  ASSERT_TRUE(pads.pointerDown(1, w.center + Vec2(0.0f, r), kCanvas));  // top
+  // One and a half turns clockwise, an eighth at a time.
+  for (int i = 1; i <= 12; ++i) {
+    const float a = 3.14159265f / 2.0f - static_cast<float>(i) * 3.14159265f / 4.0f;
+    pads.pointerMove(1, w.center + r * Vec2(std::cos(a), std::sin(a)), kCanvas);
+  }
+  EXPECT_NEAR(pads.wheelAngle(), VehicleControls::kWheelLock, 1e-3f);
+  EXPECT_NEAR(axis("Horizontal"), 1.0f, 1e-4f);
+}
+
+// ---------------------------------------------------------------- the browser
+
+TEST(SdlSystemTest, OnlyWebAddressesGoToTheBrowser) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.com/privacy", true}, {"HTTP://example.com", true},
+      {"file:///etc/passwd", false},         {"javascript:alert(1)", false},
+      {"https://", false},                   {"https://exa mple.com", false},
+      {"https://example.com/\n--flag", false}, {"", false},
+  };
+  for (auto [url, ok] : cases) EXPECT_EQ(SdlSystem::isWebAddress(url), ok) << url;
+}
+
+}  // namespace
+}  // namespace rc::testing
