@@ -107,11 +107,13 @@ GameObject* GameObject::findChild(std::string_view relativePath) const {
 void GameObject::setLocalPosition(Vec3 p) {
   localPosition_ = p;
   ++transformVersion_;
+  ++moves_;
 }
 
 void GameObject::setLocalRotation(Quat r) {
   localRotation_ = glm::normalize(r);
   ++transformVersion_;
+  ++moves_;
 }
 
 Vec3 GameObject::position() const {

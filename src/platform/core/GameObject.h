@@ -74,6 +74,9 @@ class GameObject {
   void placeAt(const GameObject& marker);
   // Bumped whenever a script or loader moves the object (not by physics), so bodies can teleport.
   uint32_t transformVersion() const { return transformVersion_; }
+  // Counts every such move of any object in the process, so that a system can skip looking at
+  // its objects while nothing has moved.
+  static uint64_t movesSoFar() { return moves_; }
   // For the physics layer: moves the object without counting as a teleport.
   void setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation);
 
@@ -122,6 +125,7 @@ class GameObject {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
+  static inline uint64_t moves_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
