@@ -56,6 +56,7 @@ struct PhysicsWorld::Body {
     uint64_t version = 0;  // of the chain from the part up to the owner
   };
   ObjectId owner;
+  GameObject* self = nullptr;  // the owner; a body is in the world only while it is live
   RigidBody* rb = nullptr;  // null for a static body
   Tag tag;
   std::vector<std::unique_ptr<ColliderShape>> shapes;
@@ -75,6 +76,7 @@ struct PhysicsWorld::Body {
 
 struct PhysicsWorld::Volume {
   ObjectId object;
+  GameObject* self = nullptr;
   Tag tag;
   std::unique_ptr<ColliderShape> shape;
   std::unique_ptr<btCollisionObject> co;
@@ -208,13 +210,16 @@ void PhysicsWorld::sync() {
     }
   }
   for (Body* b : moving_) applyChanges(*b);
-  for (Body* b : static_) {
-    GameObject* o = GameObject::find(b->owner);
-    if (o && chainVersion(*o) != b->version) teleport(*b, *o);
-  }
+  // Statics and volumes are looked at only after something was moved: reading hundreds of
+  // objects each step would cost more than the rest of our step. They leave the world when their
+  // object stops being live, so their objects are there to read without a lookup.
+  const uint64_t moves = GameObject::movesSoFar();
+  if (moves == seenMoves_) return;
+  seenMoves_ = moves;
+  for (Body* b : static_)
+    if (chainVersion(*b->self) != b->version) teleport(*b, *b->self);
   for (Volume* v : volumeList_) {
-    GameObject* o = GameObject::find(v->object);
-    if (!o) continue;
+    GameObject* o = v->self;
     const uint64_t version = chainVersion(*o);
     if (version == v->version) continue;
     v->version = version;
@@ -235,6 +240,7 @@ void PhysicsWorld::rebuild(GameObject& owner) {
   if (fresh) {
     slot = std::make_unique<Body>();
     slot->owner = owner.id();
+    slot->self = &owner;
     slot->tag.object = owner.id();
   }
   Body& b = *slot;
@@ -311,6 +317,7 @@ void PhysicsWorld::rebuildVolume(GameObject& o) {
   if (!c || !c->enabled() || !c->trigger) return;
   auto v = std::make_unique<Volume>();
   v->object = o.id();
+  v->self = &o;
   v->tag = Tag{o.id(), true};
   v->shape = buildShape(*c);
   v->center = c->center;
@@ -390,8 +397,8 @@ void PhysicsWorld::removeVolume(ObjectId object) {
 // ---------------------------------------------------------------- per step
 
 void PhysicsWorld::applyChanges(Body& b) {
-  GameObject* owner = GameObject::find(b.owner);
-  if (!owner || !b.rb) return;
+  GameObject* owner = b.self;
+  if (!b.rb) return;
   RigidBody& rb = *b.rb;
   btRigidBody& body = *b.body;
   const uint32_t dirty = rb.takeDirty();
@@ -501,16 +508,14 @@ void PhysicsWorld::fixedStep(double dt) {
 void PhysicsWorld::writeBack() {
   for (Body* b : moving_) {
     if (b->kinematic || !b->body->isActive()) continue;
-    GameObject* o = GameObject::find(b->owner);
-    if (!o) continue;
+    GameObject* o = b->self;
     const btTransform t = b->body->getWorldTransform() * offset(-b->com);
     o->setPoseFromPhysics(fromBullet(t.getOrigin()), fromBullet(t.getRotation()));
     b->rb->setVelocityFromPhysics(fromBullet(b->body->getLinearVelocity()), fromBullet(b->body->getAngularVelocity()));
   }
   for (Volume* v : volumeList_) {
     if (v->follows.null()) continue;
-    GameObject* o = GameObject::find(v->object);
-    if (!o) continue;
+    GameObject* o = v->self;
     v->co->setWorldTransform(worldPose(*o) * offset(v->center));
     v->version = chainVersion(*o);
   }

@@ -16,7 +16,8 @@
 //     the scripts of both objects (Engine::deliverContact). A handler that deactivates an
 //     object takes it out of the world at once and drops its pending contacts.
 //
-// Static bodies are not refreshed each step; a static object that a script moves is updated then.
+// Static bodies are not refreshed each step, nor looked at while nothing moves; a static object
+// that a script moves is updated at the next step.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -150,6 +151,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Pair> scratch_;
   std::vector<Pair> pending_;   // began in this step, being delivered
   size_t delivering_ = 0;
+  uint64_t seenMoves_ = ~0ull;  // GameObject::movesSoFar() when statics were last looked at
 };
 
 // Adds the physics world to the engine (once) and returns it; also registers the "collider"

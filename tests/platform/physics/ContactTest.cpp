@@ -112,5 +112,24 @@ TEST_F(ContactTest, TriggersDoNotReportToEachOtherNorStopBodies) {
   EXPECT_LT(truck.position().x, 5.5f);  // the wall stopped the truck
 }
 
+TEST_F(ContactTest, AVolumeOrStaticMovedByAScriptActsWhereItLands) {
+  // Nothing else moves for a while first, so the move is the only news the world gets.
+  GameObject& crate = box("Crate", {20.0f, 1.0f, 0.0f});
+  crate.get<RigidBody>()->setUseGravity(false);
+  auto& log = crate.add<ContactLog>();
+  GameObject& zone = volume("Zone", {0.0f, 1.0f, 0.0f}, Vec3(3.0f));
+  GameObject& wall = engine.createObject("Wall");
+  addBox(wall, {1.0f, 4.0f, 4.0f});
+  wall.setPosition({-20.0f, 1.0f, 0.0f});
+  run(1.0);
+  zone.setPosition(crate.position());
+  run(0.1);
+  EXPECT_EQ(log.hits, std::vector<std::string>{"Zone"});
+  wall.setPosition({23.0f, 1.0f, 0.0f});
+  crate.get<RigidBody>()->setVelocity({5.0f, 0.0f, 0.0f});
+  run(1.0);
+  EXPECT_LT(crate.position().x, 22.0f);  // stopped by the wall where it now stands
+}
+
 }  // namespace
 }  // namespace rc::testing
