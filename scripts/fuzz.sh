@@ -81,7 +81,9 @@ failed=0
 for i in "${!harnesses[@]}"; do
   h="${harnesses[$i]}"
   if wait "${pids[$i]}"; then
+    # One process ends with its stats; fork mode with its last "#N:" status line.
     runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$dir/logs/$h.log" | grep -Eo '[0-9]+$' | tail -n 1)
+    [[ -n "$runs" ]] || runs=$(grep -Eo '^#[0-9]+:' "$dir/logs/$h.log" | tr -d '#:' | tail -n 1)
     echo "fuzz.sh: $h: ok, ${runs:-?} inputs run, corpus $(ls "$dir/corpus/$h" | wc -l) files"
   else
     failed=1
