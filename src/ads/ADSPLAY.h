@@ -3,11 +3,16 @@
 // hide operations; it lives on the root object "AdsManager", which survives scene loads.
 //
 // Show operations (the rewarded video excepted) do nothing unless the stored "RemoveAds" is 0.
-// Every operation on an empty handle does nothing; the handles stay empty until the
-// advertisements are set up.
+// Every operation on an empty handle does nothing; the handles stay empty until InitializeAds
+// sets the advertisements up, once per process, through the engine's advertising SDK.
+//
+// A rewarded video's earned reward only raises a process-wide flag; the service's per-frame
+// step grants it to the store, by the reward kind of the latest ShowRewardAd.
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/adsdk/AdSdk.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Script.h"
@@ -15,13 +20,6 @@
 namespace rc {
 class Engine;
 }
-
-// The advertising SDK's objects; the service only holds them.
-namespace rc::ads {
-class Banner;
-class Interstitial;
-class RewardedAd;
-}  // namespace rc::ads
 
 namespace game {
 
@@ -62,12 +60,35 @@ class ADSPLAY : public rc::Script {
   void DestroyInterstitial();
   bool CheckRewardedVideo();
 
+  // Sets up the five banners, the interstitial and the rewarded video; only the first call of
+  // the process does anything, on whichever service makes it.
+  void InitializeAds();
+  // Records the reward kind and shows the rewarded video (whatever "RemoveAds" holds).
+  void ShowRewardAd(int32_t myrewardType);
+
+  // Events of the rewarded video.
+  void HandleRewardedAdLoaded(const rc::ads::RewardedAd* sender, const rc::ads::EventArgs& args);
+  void HandleRewardedAdFailedToLoad(const rc::ads::RewardedAd* sender, const rc::ads::AdError& args);
+  void HandleRewardedAdOpening(const rc::ads::RewardedAd* sender, const rc::ads::EventArgs& args);
+  void HandleRewardedAdFailedToShow(const rc::ads::RewardedAd* sender, const rc::ads::AdError& args);
+  void HandleRewardedAdClosed(const rc::ads::RewardedAd* sender, const rc::ads::EventArgs& args);
+  void HandleUserEarnedReward(const rc::ads::RewardedAd* sender, const rc::ads::Reward& args);
+
+  void onFrame() override;
+
   static void reflect(rc::ClassInfo<ADSPLAY>& c);
   // Tests: forget the service and the process-wide flags.
   static void resetClassState();
+  // The line written after every earned reward.
+  static constexpr const char* kRewardMarker = "HandleUserEarnedReward: reward due at the next frame";
 
  private:
   bool adsRemoved() const;
+  static void Callback();
+  void RequestBanner();
+  void RequestInterstitial();
+  void RequestRewardBasedVideo();
+  void GiveRewardsMine(int32_t a);
 
   BannerHandle bannerView;
   BannerHandle adaptivebannerView;

@@ -9,6 +9,7 @@
 #include "app/Game.h"
 #include "app/Paths.h"
 #include "app/Scenario.h"
+#include "platform/adsdk/HouseAds.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 
@@ -66,6 +67,13 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   setup.log = [&err](const std::string& line) { err << line << '\n'; };
   GameSession session(setup);
   Engine& engine = session.engine();
+  if (o.adLatency || o.adFill) {
+    ads::HouseAdNetwork& network = ads::installAdNetwork(engine);
+    ads::NetworkSettings s = network.settings();
+    if (o.adLatency) s.latencyFrames = *o.adLatency;
+    if (o.adFill) s.fill = *o.adFill;
+    network.setSettings(s);
+  }
   try {
     frontend->attach(engine);
   } catch (const std::exception& e) {

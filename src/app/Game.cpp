@@ -6,6 +6,7 @@
 #include "app/LevelHook.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
+#include "platform/adsdk/HouseAds.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneFiles.h"
@@ -23,6 +24,7 @@ void installSystems(Engine& engine) {
   installUi(engine);
   installAnimation(engine);
   installVehicles(engine);
+  ads::installAdNetwork(engine);
 }
 
 GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(std::make_unique<Engine>()) {

@@ -14,7 +14,8 @@ namespace {
 const char* const kUsage =
     "Usage: roadcrew [--headless] [--scene NAME] [--level N] [--store PATH] [--seconds S | --frames N]\n"
     "                [--fixed-dt SECONDS] [--scenario FILE | --autoplay] [--trace FILE] [--screenshot FILE]\n"
-    "                [--fullscreen] [--scenes DIR]   (roadcrew --help explains them)\n";
+    "                [--fullscreen] [--scenes DIR] [--ad-latency FRAMES] [--ad-fill SHARE]\n"
+    "                (roadcrew --help explains them)\n";
 
 // A checked number, so that "nan", "1e999", "2.5" for a count and negative values are refused
 // with a reason.
@@ -60,7 +61,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   std::string scene, store, scenario, trace, screenshot, scenes;
-  int level = 0;
+  int level = 0, adLatency = 0;
+  double adFill = 0.0;
   double seconds = 0.0, fixedDt = 0.0;
   int64_t frames = 0;
 
@@ -93,6 +95,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   auto* fullOpt = app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   auto* scenesOpt = app.add_option("--scenes", scenes, "Scene folder (default: the one installed with the game)")
                         ->type_name("DIR")->check(nonEmpty());
+
+  auto* adLatencyOpt = app.add_option("--ad-latency", adLatency, "Frames the offline ad network takes to load an advertisement (default 30)")
+                           ->type_name("FRAMES")
+                           ->check(number(1, true, 1e6, "must be a whole number of frames from 1 to 1000000", true));
+  auto* adFillOpt = app.add_option("--ad-fill", adFill, "Share of ad loads that get an advertisement, 0 to 1 (default 1)")
+                        ->type_name("SHARE")
+                        ->check(number(0, true, 1, "must be a share from 0 to 1"));
 
   secondsOpt->excludes(framesOpt);
   scenarioOpt->excludes(autoplayOpt);
@@ -133,6 +142,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   take(traceOpt, o.trace, trace);
   take(shotOpt, o.screenshot, screenshot);
   take(scenesOpt, o.scenes, scenes);
+  take(adLatencyOpt, o.adLatency, adLatency);
+  take(adFillOpt, o.adFill, adFill);
   // Scenarios run headless at a fixed frame time; a playbook may also be watched in the window.
   if (o.scenario) o.headless = true;
   return cl;

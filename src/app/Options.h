@@ -29,6 +29,10 @@ struct Options {
   std::optional<std::string> screenshot;
   bool fullscreen = false;
   std::optional<std::string> scenes;
+  // The offline ad network: frames until an advertisement has loaded, and the share of loads
+  // that get one (0..1).
+  std::optional<int> adLatency;
+  std::optional<double> adFill;
 };
 
 struct CommandLine {
