@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/audio/MixerAudio.h"
+#include "platform/render/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/render/CameraRig.h"
@@ -117,7 +118,7 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
 }
 
 bool DesktopFrontend::pump(Engine& engine) {
-  input_->beginFrame();
+  input_->beginFrame(adsOverride_ ? adsOverride_ : engine.findSystem<AdScreen>());
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (!dispatch(engine, e)) return false;

@@ -21,6 +21,7 @@ union SDL_Event;
 
 namespace rc {
 
+class AdScreen;
 class DesktopInput;
 class FramePacer;
 class FramePainter;
@@ -43,6 +44,8 @@ class DesktopFrontend final : public Frontend {
   FramePainter& painter() { return *painter_; }
   DesktopInput& input() { return *input_; }
   bool paused() const;
+  // The advertising views to draw and route presses to in place of the engine's network.
+  void showAdsOf(AdScreen* screen) { adsOverride_ = screen; }
 
  private:
   bool dispatch(Engine& engine, const SDL_Event& e);
@@ -59,6 +62,7 @@ class DesktopFrontend final : public Frontend {
   bool focused_ = true;
   bool minimized_ = false;
   int presentFd_ = -1;
+  AdScreen* adsOverride_ = nullptr;
 };
 
 }  // namespace rc

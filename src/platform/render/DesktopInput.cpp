@@ -60,9 +60,8 @@ DesktopInput::~DesktopInput() {
   if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-AdScreen* DesktopInput::ads() const { return engine_.findSystem<AdScreen>(); }
-
-void DesktopInput::beginFrame() {
+void DesktopInput::beginFrame(AdScreen* ads) {
+  ads_ = ads;
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
@@ -304,6 +303,7 @@ PointerLooks DesktopInput::looks(Vec2 size) const {
   PointerLooks l;
   l.ui = &ui_;
   if (drivingShown_) l.controls = &driving_;
+  l.ads = ads_;
   const AdScreen* a = ads();
   if (mouse_ && !(a && a->fullScreen())) l.hovered = hitTest(engine_, *mouse_, size);
   return l;

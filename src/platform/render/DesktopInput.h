@@ -43,8 +43,9 @@ class DesktopInput {
 
   // `windowSize`: the window in the points mouse events use.
   Outcome handle(const SDL_Event& e, Vec2 windowSize);
-  // Once a frame before the engine steps: hides the driving layer when nothing is driven.
-  void beginFrame();
+  // Once a frame before the events: hides the driving layer when nothing is driven, and names
+  // the advertising views on screen (the engine's network, or none).
+  void beginFrame(AdScreen* ads);
   // Lets go of every pointer, key and stick (focus lost).
   void releaseAll();
 
@@ -67,7 +68,7 @@ class DesktopInput {
   void closeController(SDL_JoystickID id);
   void controllerButton(Pad& pad, int button, bool down);
   void applyPads();
-  AdScreen* ads() const;
+  AdScreen* ads() const { return ads_; }
 
   Engine& engine_;
   UiInput& ui_;
@@ -81,6 +82,7 @@ class DesktopInput {
   std::map<int64_t, ObjectId> clicks_;  // pointer -> button it went down on, for the click sound
   std::optional<Vec2> mouse_;          // inside the window, window points
   bool drivingShown_ = false;
+  AdScreen* ads_ = nullptr;
 };
 
 // Whether the UI takes a press at this window point: an enabled button, or a panel that

@@ -43,7 +43,7 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   batch_.begin(drawable);
   if (looks.controls) drawControls(fit, *looks.controls);
   drawUi(engine, fit, looks);
-  if (const AdScreen* ads = engine.findSystem<AdScreen>()) drawAds(*ads, fit);
+  if (looks.ads) drawAds(*looks.ads, fit);
   batch_.end();
   quadsDrawn_ = batch_.quads();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a whole frame: the world through the live camera, the driving controls, the UI trees
-// in their order, then the advertising network's banners and full-screen advertisement.
+// in their order, then the advertising network's banners and full-screen advertisement (the
+// AdScreen the looks name).
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ struct PointerLooks {
   const Button* hovered = nullptr;   // the button under the mouse
   const UiInput* ui = nullptr;       // which buttons are held
   const DrivingControls* controls = nullptr;  // the driving layer, when it is shown
+  const AdScreen* ads = nullptr;              // the advertising network's views, if any
 };
 
 class FramePainter {

@@ -9,6 +9,7 @@
 #include "PngRead.h"
 #include "WindowRun.h"
 #include "platform/core/Engine.h"
+#include "platform/render/AdScreen.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/ControlMode.h"
@@ -167,6 +168,56 @@ TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
   EXPECT_EQ(steer[15], 0.0f);
 }
 
+// ---------------------------------------------------------------- advertising
+
+// The advertising network's visible state, as the front end sees it.
+class FakeAds final : public AdScreen {
+ public:
+  std::vector<BannerView> shown;
+  std::optional<FullScreenAdView> full;
+  int bannerPresses = 0, closes = 0;
+  std::vector<BannerView> banners() const override { return shown; }
+  std::optional<FullScreenAdView> fullScreen() const override { return full; }
+  void bannerPressed(size_t) override { ++bannerPresses; }
+  void closePressed() override {
+    ++closes;
+    full.reset();
+  }
+};
+
+// At 1280x720: the bottom banner spans x 480..800 over the bottom 50 points; the close control
+// of a full-screen advertisement is centred at (980, 132).
+TEST(WindowTest, AdvertisementsTakeThePressesThatLandOnThem) {
+  WindowRun run;
+  const std::string trace = file("ads.jsonl");
+  FakeAds fake;
+  FakeAds* ads = &fake;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    switch (frame) {
+      case 0:
+        fe.showAdsOf(ads);
+        ads->shown.push_back(BannerView{BannerSlot::Bottom, {320.0f, 50.0f}, "Cement by the tonne"});
+        break;
+      case 2: pushMouse(640, 700, true); pushMouse(640, 700, false); break;
+      case 3: ads->full = FullScreenAdView{FullScreenAdView::Kind::RewardedVideo, "Diggers", 0.3f, false, "Reward in 3"}; break;
+      case 4:
+        pushMouse(kPlayX, kPlayY, true), pushMouse(kPlayX, kPlayY, false);  // covered
+        pushMouse(980, 132, true), pushMouse(980, 132, false);              // cannot close yet
+        pushKey(SDLK_RETURN, true);                                           // taken by the ad
+        break;
+      case 6: ads->full->closable = true; break;
+      case 7: pushKey(SDLK_ESCAPE, true); break;
+      case 9: pushMouse(kPlayX, kPlayY, true), pushMouse(kPlayX, kPlayY, false); break;
+      default: break;
+    }
+  };
+  ASSERT_EQ(run.run({"--frames", "12", "--trace", trace}), 0) << run.err;
+  EXPECT_EQ(ads->bannerPresses, 1);
+  EXPECT_EQ(ads->closes, 1) << "Escape closed it once it could be closed; nothing else did";
+  EXPECT_EQ(traceValues(trace, "store", ""), (std::vector<std::string>{"1"})) << "only the press after it closed";
+  EXPECT_TRUE(traceValues(trace, "quit", "").empty()) << "the ad took the Escape key";
+}
+
 // ---------------------------------------------------------------- screenshots
 
 struct Rgb {
@@ -187,7 +238,7 @@ int whiteIn(const PixelImage& img, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-PixelImage shoot(const std::string& name, int w, int h, GlApi api) {
+PixelImage shoot(const std::string& name, int w, int h, GlApi api, WindowRun::Hook setUp = {}) {
   WindowRun run;
   run.window.width = w;
   run.window.height = h;
@@ -195,9 +246,10 @@ PixelImage shoot(const std::string& name, int w, int h, GlApi api) {
   const std::string shot = file(name);
   fs::remove(shot);
   // Under X the pointer may rest over the PLAY button; the looks asked for here are unhovered.
-  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend& fe) {
+  run.beforeFrame = [setUp](int64_t frame, Engine& engine, DesktopFrontend& fe) {
     if (frame == 0) SDL_WarpMouseInWindow(fe.window().sdl(), 2, 2);
     if (frame == 1) pushMouseMove(2, 2);
+    if (setUp) setUp(frame, engine, fe);
   };
   EXPECT_EQ(run.run({"--frames", "3", "--screenshot", shot}), 0) << run.err;
   return readPng(shot);
@@ -245,6 +297,29 @@ TEST(ScreenshotTest, OpenGlEsDrawsTheSameFrameAsCore) {
   double diff = 0.0;
   for (size_t i = 0; i < core.pixels.size(); ++i) diff += std::abs(int(core.pixels[i]) - int(es.pixels[i]));
   EXPECT_LT(diff / static_cast<double>(core.pixels.size()), 1.0);
+}
+
+TEST(ScreenshotTest, BannersSitAtTheirSlotAndAFullScreenAdvertisementCoversEverything) {
+  const BannerView banner{BannerSlot::Top, {0.0f, 60.0f}, "Cement by the tonne"};  // smart: full width
+  FakeAds bannerOnly;
+  bannerOnly.shown = {banner};
+  const PixelImage withBanner = shoot("banner_1280x720.png", 1280, 720, GlApi::Core33,
+                                      [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+                                        if (frame == 0) fe.showAdsOf(&bannerOnly);
+                                      });
+  EXPECT_TRUE(near(at(withBanner, 1000, 30), {247, 247, 242}, 10)) << "the banner spans the top";
+  EXPECT_FALSE(near(at(withBanner, 1000, 70), {247, 247, 242}, 10)) << "and is 60 high";
+
+  FakeAds video;
+  video.shown = {banner};
+  video.full = FullScreenAdView{FullScreenAdView::Kind::RewardedVideo, "Diggers of the year", 0.4f, true, "Close"};
+  const PixelImage full = shoot("ad_1280x720.png", 1280, 720, GlApi::Core33, [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame == 0) fe.showAdsOf(&video);
+  });
+  EXPECT_TRUE(near(at(full, 20, 200), {5, 5, 8}, 12)) << "the game behind is covered";
+  EXPECT_TRUE(near(at(full, 1000, 30), {5, 5, 8}, 20)) << "and so is the banner";
+  EXPECT_TRUE(near(at(full, 640, 400), {41, 51, 71}, 12)) << "the card";
+  EXPECT_GT(whiteIn(full, 890, 100, 1070, 164), 1000) << "the close control";
 }
 
 TEST(ScreenshotTest, AnUnwritableFileFailsTheRunWithItsReason) {
