@@ -8,7 +8,7 @@
 namespace rc::testing {
 namespace {
 
-float speed(const GameObject& o) { return glm::length(o.get<RigidBody>()->velocity()); }
+float speed(const GameObject& o) { return glm::length(o.require<RigidBody>().velocity()); }
 
 class BodyTest : public PhysicsTest {};
 
@@ -22,7 +22,7 @@ TEST_F(BodyTest, DragDividesTheVelocityEachFixedStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drag);
     GameObject& o = box("Drifter" + std::to_string(c.drag), {0.0f, 50.0f, 0.0f});
-    RigidBody& rb = *o.get<RigidBody>();
+    RigidBody& rb = o.require<RigidBody>();
     rb.setUseGravity(false);
     rb.setDrag(c.drag);
     rb.setVelocity({10.0f, 0.0f, 0.0f});
@@ -39,7 +39,7 @@ TEST_F(BodyTest, KinematicFreezesTheBodyUntilCleared) {
   GameObject& o = box("Crate", {3.0f, 5.0f, -2.0f});
   run(0.1);
   const Vec3 held = o.position();
-  RigidBody& rb = *o.get<RigidBody>();
+  RigidBody& rb = o.require<RigidBody>();
   rb.setKinematic(true);
   for (int i = 0; i < 500; ++i) {
     rb.setVelocity({4.0f, 0.0f, 4.0f});  // a kinematic body ignores velocity
@@ -58,7 +58,7 @@ TEST_F(BodyTest, PlacingAtAMarkerTeleportsTheBody) {
   marker.setRotation(quatFromEulerDegrees({0.0f, 135.0f, 0.0f}));
   GameObject& dyn = box("Truck", {0.0f, 0.5f, 0.0f}, 2000.0f);
   GameObject& kin = box("Frozen", {5.0f, 3.0f, 5.0f});
-  kin.get<RigidBody>()->setKinematic(true);
+  kin.require<RigidBody>().setKinematic(true);
   run(0.5);
 
   dyn.placeAt(marker);
@@ -136,7 +136,7 @@ TEST_F(BodyTest, ChildCollidersJoinTheBodyAndLeaveItWhenDeactivated) {
 TEST_F(BodyTest, ABodyNeverHearsOfItsOwnTrigger) {
   // A body that carries a trigger of its own hears of others' bodies, never of itself.
   GameObject& o = box("Sensor", {0.0f, 5.0f, 0.0f});
-  o.get<RigidBody>()->setUseGravity(false);
+  o.require<RigidBody>().setUseGravity(false);
   GameObject& probe = engine.createObject("Probe", &o);
   addBox(probe, Vec3(2.0f), true);
   auto& log = probe.add<ContactLog>();

@@ -9,7 +9,7 @@ class ContactTest : public PhysicsTest {
   // A weightless box sliding along +x at `speed` from x = -10.
   GameObject& slider(float speed = 5.0f, const std::string& name = "Truck") {
     GameObject& o = box(name, {-10.0f, 1.0f, 0.0f});
-    RigidBody& rb = *o.get<RigidBody>();
+    RigidBody& rb = o.require<RigidBody>();
     rb.setUseGravity(false);
     rb.setVelocity({speed, 0.0f, 0.0f});
     return o;
@@ -49,7 +49,7 @@ TEST_F(ContactTest, AMarkerDeactivatedInTheHandlerReportsNoMoreUntilItIsBack) {
 
 TEST_F(ContactTest, ABodyDeactivatedInAHandlerTakesPartInNoFurtherContact) {
   GameObject& truck = box("Truck", {0.0f, 20.0f, 0.0f});
-  truck.get<RigidBody>()->setUseGravity(false);
+  truck.require<RigidBody>().setUseGravity(false);
   auto& log = truck.add<ContactLog>();
   GameObject& a = volume("A", {20.0f, 1.0f, 0.0f}, Vec3(4.0f));
   GameObject& b = volume("B", {20.0f, 1.0f, 1.0f}, Vec3(4.0f));
@@ -65,7 +65,7 @@ TEST_F(ContactTest, ABodyDeactivatedInAHandlerTakesPartInNoFurtherContact) {
 
 TEST_F(ContactTest, KinematicAndTeleportedBodiesReport) {
   GameObject& lift = box("Lift", {30.0f, 1.0f, 0.0f});
-  lift.get<RigidBody>()->setKinematic(true);
+  lift.require<RigidBody>().setKinematic(true);
   auto& log = lift.add<ContactLog>();
   GameObject& zone = volume("Zone", {0.0f, 1.0f, 0.0f}, Vec3(3.0f), "Comp");
   GameObject& spot = engine.createObject("Spot");
@@ -74,10 +74,10 @@ TEST_F(ContactTest, KinematicAndTeleportedBodiesReport) {
   lift.placeAt(zone);
   run(0.2);
   EXPECT_EQ(log.hits, std::vector<std::string>{"Zone"});
-  lift.get<RigidBody>()->setKinematic(false);  // a change of mode inside the volume is no new contact
-  lift.get<RigidBody>()->setUseGravity(false);
+  lift.require<RigidBody>().setKinematic(false);  // a change of mode inside the volume is no new contact
+  lift.require<RigidBody>().setUseGravity(false);
   run(0.2);
-  lift.get<RigidBody>()->setKinematic(true);
+  lift.require<RigidBody>().setKinematic(true);
   run(0.2);
   EXPECT_EQ(log.hits.size(), 1u);
   spot.setPosition({50.0f, 0.0f, 0.0f});
@@ -115,7 +115,7 @@ TEST_F(ContactTest, TriggersDoNotReportToEachOtherNorStopBodies) {
 TEST_F(ContactTest, AVolumeOrStaticMovedByAScriptActsWhereItLands) {
   // Nothing else moves for a while first, so the move is the only news the world gets.
   GameObject& crate = box("Crate", {20.0f, 1.0f, 0.0f});
-  crate.get<RigidBody>()->setUseGravity(false);
+  crate.require<RigidBody>().setUseGravity(false);
   auto& log = crate.add<ContactLog>();
   GameObject& zone = volume("Zone", {0.0f, 1.0f, 0.0f}, Vec3(3.0f));
   GameObject& wall = engine.createObject("Wall");
@@ -126,7 +126,7 @@ TEST_F(ContactTest, AVolumeOrStaticMovedByAScriptActsWhereItLands) {
   run(0.1);
   EXPECT_EQ(log.hits, std::vector<std::string>{"Zone"});
   wall.setPosition({23.0f, 1.0f, 0.0f});
-  crate.get<RigidBody>()->setVelocity({5.0f, 0.0f, 0.0f});
+  crate.require<RigidBody>().setVelocity({5.0f, 0.0f, 0.0f});
   run(1.0);
   EXPECT_LT(crate.position().x, 22.0f);  // stopped by the wall where it now stands
 }

@@ -24,8 +24,8 @@ TEST_F(DrivingTest, SettlesOnItsWheelsAndDrivesUpToItsTopSpeed) {
   EXPECT_GT(t.position().z, 10.0f);
   EXPECT_NEAR(t.position().x, 0.0f, 0.1f);
   run(20.0);
-  EXPECT_LE(speedOf(t), t.get<Vehicle>()->topSpeed + 0.2f);
-  EXPECT_GT(speedOf(t), t.get<Vehicle>()->topSpeed - 1.0f);
+  EXPECT_LE(speedOf(t), t.require<Vehicle>().topSpeed + 0.2f);
+  EXPECT_GT(speedOf(t), t.require<Vehicle>().topSpeed - 1.0f);
 }
 
 TEST_F(DrivingTest, SteersRightWithLessLockAtSpeed) {
@@ -33,16 +33,16 @@ TEST_F(DrivingTest, SteersRightWithLessLockAtSpeed) {
   run(1.0);
   layer.controls.keyDown("D");
   run(0.5);
-  EXPECT_NEAR(t.get<Vehicle>()->state.steering, 35.0f, 0.05f);  // full lock at a standstill
+  EXPECT_NEAR(t.require<Vehicle>().state.steering, 35.0f, 0.05f);  // full lock at a standstill
   layer.controls.keyDown("W");
   run(2.0);
   EXPECT_GT(t.position().x, 1.0f);  // x is the truck's right
-  EXPECT_LT(t.get<Vehicle>()->state.steering, 35.0f);
+  EXPECT_LT(t.require<Vehicle>().state.steering, 35.0f);
   layer.controls.keyUp("D");
   run(20.0);  // straight on, up to speed
   layer.controls.keyDown("Right");
   run(0.5);
-  const Vehicle& v = *t.get<Vehicle>();
+  const Vehicle& v = t.require<Vehicle>();
   const float expected = v.steerAngle + (v.steerAngleAtSpeed - v.steerAngle) * v.state.speed / v.topSpeed;
   EXPECT_NEAR(v.state.steering, expected, 0.5f);
   EXPECT_LT(v.state.steering, 15.0f);
@@ -57,11 +57,11 @@ TEST_F(DrivingTest, BrakesThenReversesOnTheBackPedal) {
   layer.controls.keyDown("Down");
   const float from = speedOf(t);
   ASSERT_TRUE(runUntil([&] { return speedOf(t) < 0.5f; }, 3.0));
-  EXPECT_TRUE(t.get<Vehicle>()->state.braking);
+  EXPECT_TRUE(t.require<Vehicle>().state.braking);
   EXPECT_GT(from, 8.0f);
   run(6.0);
   EXPECT_LT(speedOf(t), -3.0f);
-  EXPECT_GE(speedOf(t), -t.get<Vehicle>()->reverseSpeed - 0.2f);
+  EXPECT_GE(speedOf(t), -t.require<Vehicle>().reverseSpeed - 0.2f);
 }
 
 TEST_F(DrivingTest, TheHandbrakeStopsSoonerThanRolling) {
@@ -93,7 +93,7 @@ TEST_F(DrivingTest, DragHoldsOrReleasesTheVehicle) {
     SCOPED_TRACE(c.drag);
     GameObject& t = truck("Truck" + std::to_string(c.drag));
     run(1.0);
-    RigidBody& rb = *t.get<RigidBody>();
+    RigidBody& rb = t.require<RigidBody>();
     rb.setVelocity({0.0f, 0.0f, 10.0f});
     engine.step(kFrame);
     rb.setDrag(c.drag);
@@ -110,12 +110,12 @@ TEST_F(DrivingTest, DragHoldsOrReleasesTheVehicle) {
 TEST_F(DrivingTest, DragHundredHoldsAgainstFullThrottle) {
   GameObject& t = truck();
   run(1.0);
-  t.get<RigidBody>()->setDrag(100.0f);
+  t.require<RigidBody>().setDrag(100.0f);
   layer.controls.keyDown("Up");
   const Vec3 at = t.position();
   run(5.0);
   EXPECT_LT(glm::length(t.position() - at), 0.5f);
-  t.get<RigidBody>()->setDrag(0.01f);
+  t.require<RigidBody>().setDrag(0.01f);
   run(2.0);
   EXPECT_GT(speedOf(t), 5.0f);
 }
@@ -125,21 +125,21 @@ TEST_F(DrivingTest, KinematicHoldsToTheMillimetreWithThrottleHeld) {
   run(1.0);
   layer.controls.keyDown("Up");
   run(1.0);
-  t.get<RigidBody>()->setKinematic(true);
+  t.require<RigidBody>().setKinematic(true);
   engine.step(kFrame);
   const Vec3 at = t.position();
   const Quat facing = t.rotation();
   run(5.0);
   EXPECT_LT(glm::length(t.position() - at), 1e-3f);
   EXPECT_NEAR(std::abs(glm::dot(t.rotation(), facing)), 1.0f, 1e-6f);
-  t.get<RigidBody>()->setKinematic(false);
+  t.require<RigidBody>().setKinematic(false);
   run(2.0);
   EXPECT_GT(glm::length(t.position() - at), 2.0f);  // physics has it again, and the throttle
 }
 
 TEST_F(DrivingTest, AHeavyLoadSlowsAccelerationAndBraking) {
   GameObject& t = truck();
-  RigidBody& rb = *t.get<RigidBody>();
+  RigidBody& rb = t.require<RigidBody>();
   run(1.0);
   struct Run {
     float speed;         // after 2 s of full throttle from a standstill
@@ -197,7 +197,7 @@ TEST_F(DrivingTest, OnlyTheVehicleACameraFollowsTakesTheControls) {
   EXPECT_GT(speedOf(a), 5.0f);
   EXPECT_NEAR(speedOf(b), 0.0f, 0.05f);
   EXPECT_EQ(layer.vehicles.drivenVehicle(), &a);
-  cam.get<Camera>()->follow = b.id();  // a swap of vehicles
+  cam.require<Camera>().follow = b.id();  // a swap of vehicles
   run(3.0);
   EXPECT_LT(speedOf(a), 0.5f);  // left alone, it holds its brakes
   EXPECT_GT(speedOf(b), 5.0f);
@@ -212,7 +212,7 @@ TEST_F(DrivingTest, OnlyLiveVehiclesAreInTheWorld) {
   EXPECT_EQ(layer.vehicles.vehiclesInWorld(), 2u);
   b.setActive(false);
   EXPECT_EQ(layer.vehicles.vehiclesInWorld(), 1u);
-  EXPECT_FALSE(b.get<Vehicle>()->state.running);
+  EXPECT_FALSE(b.require<Vehicle>().state.running);
   const Vec3 parked = b.position();
   layer.controls.keyDown("Up");
   run(2.0);

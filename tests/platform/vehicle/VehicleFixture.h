@@ -57,7 +57,7 @@ class VehicleTest : public ::testing::Test {
     }
     return false;
   }
-  static float speedOf(const GameObject& o) { return o.get<Vehicle>()->state.speed; }
+  static float speedOf(const GameObject& o) { return o.require<Vehicle>().state.speed; }
 
   Engine engine;
   VehicleLayer layer;
