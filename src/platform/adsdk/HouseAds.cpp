@@ -136,6 +136,7 @@ HouseAdNetwork::~HouseAdNetwork() = default;
 
 void HouseAdNetwork::setSettings(const NetworkSettings& s) {
   settings_ = s;
+  fillCredit_ = 0.0;
   settings_.latencyFrames = std::max(1, s.latencyFrames);
   settings_.fill = std::isfinite(s.fill) ? std::clamp(s.fill, 0.0, 1.0) : 1.0;
   settings_.interstitialCloseAfter = std::max(0.0, s.interstitialCloseAfter);

@@ -77,7 +77,8 @@ class HouseAdNetwork final : public EngineSystem, public AdSdk, public AdScreen 
   ~HouseAdNetwork() override;
 
   const NetworkSettings& settings() const { return settings_; }
-  // Takes effect for loads asked for from now on. Out-of-range values are clamped.
+  // Takes effect for loads asked for from now on, the fill dealt afresh. Out-of-range values
+  // are clamped.
   void setSettings(const NetworkSettings& settings);
   bool initialized() const { return initialized_; }
   AdNetworkState state() const;
