@@ -96,7 +96,26 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &shadowMap_);
 }
 
-void SceneRenderer::gather(const GameObject& o, const glm::mat4& parent, Vec3 eye) {
+SceneRenderer::Frustum SceneRenderer::Frustum::of(const glm::mat4& m) {
+  Frustum f;
+  const Vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]}, {m[0][1], m[1][1], m[2][1], m[3][1]},
+                       {m[0][2], m[1][2], m[2][2], m[3][2]}, {m[0][3], m[1][3], m[2][3], m[3][3]}};
+  for (int i = 0; i < 3; ++i) {
+    f.planes[2 * i] = row[3] + row[i];
+    f.planes[2 * i + 1] = row[3] - row[i];
+  }
+  for (Vec4& p : f.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+  return f;
+}
+
+bool SceneRenderer::Frustum::sees(Vec3 c, float r) const {
+  for (const Vec4& p : planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
+void SceneRenderer::gather(const GameObject& o, const glm::mat4& parent, Vec3 eye, const Frustum& camera,
+                           const Frustum& light) {
   if (!o.live()) return;
   const glm::mat4 world = glm::translate(parent, o.localPosition()) * glm::mat4_cast(o.localRotation());
   for (const auto& c : o.components()) {
@@ -104,17 +123,20 @@ void SceneRenderer::gather(const GameObject& o, const glm::mat4& parent, Vec3 ey
     if (!s || !s->enabled() || s->color.a <= 0.0f) continue;
     const Vec3 size = drawSize(*s);
     Instance in{glm::scale(glm::translate(world, s->offset), size), s->color, 1.0f / (size * size)};
+    // Every mesh fits the unit cube, so half the box's diagonal bounds it.
+    const Vec3 at(in.model[3]);
+    const float radius = 0.5f * glm::length(s->kind == Shape::Kind::Plane ? Vec3(size.x, 0.0f, size.z) : size);
+    const bool inView = camera.sees(at, radius);
     const auto kind = static_cast<size_t>(s->kind);
     if (s->color.a < 0.999f) {
-      const Vec3 at(in.model[3]);
-      seeThrough_.push_back({kind, glm::dot(at - eye, at - eye), in});
-    } else if (s->castShadow) {
-      batches_[kind].casters.push_back(in);
-    } else {
-      batches_[kind].others.push_back(in);
+      if (inView) seeThrough_.push_back({kind, glm::dot(at - eye, at - eye), in});
+      continue;
     }
+    if (inView) batches_[kind].seen.push_back(in);
+    // A plane is ground: it takes shadows, and as a caster it would only fill the whole map.
+    if (s->castShadow && s->kind != Shape::Kind::Plane && light.sees(at, radius)) batches_[kind].shadow.push_back(in);
   }
-  for (const GameObject* child : o.children()) gather(*child, world, eye);
+  for (const GameObject* child : o.children()) gather(*child, world, eye, camera, light);
 }
 
 void SceneRenderer::pointInstances(size_t kind, size_t first) const {
@@ -149,57 +171,60 @@ void SceneRenderer::drawShadows(const glm::mat4& lvp) {
   glPolygonOffset(1.5f, 3.0f);
   depth_.use();
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lvp));
-  size_t first = 0;
   for (size_t k = 0; k < batches_.size(); ++k) {
     const Batch& b = batches_[k];
-    if (!b.casters.empty()) {
-      pointInstances(k, first);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, static_cast<GLsizei>(b.casters.size()));
-    }
-    first += b.casters.size() + b.others.size();
+    if (b.shadow.empty()) continue;
+    pointInstances(k, b.shadowFirst);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, static_cast<GLsizei>(b.shadow.size()));
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 viewport) {
-  // 1. gather
+  // 1. The matrices, then what each pass sees. The view looks down its -z in GL terms; the
+  // world is left-handed (+z forward), so the view flips z, which also flips which winding
+  // faces the camera.
+  const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
+  const glm::mat4 viewMatrix = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
+  const float aspect = viewport.y > 0.0f ? viewport.x / viewport.y : 1.0f;
+  const glm::mat4 proj = glm::perspective(glm::radians(view.fieldOfView), aspect, view.nearPlane, view.farPlane);
+  const glm::mat4 viewProj = proj * viewMatrix;
+  const glm::mat4 lvp = lightViewProj(view.focus);
   for (Batch& b : batches_) {
-    b.casters.clear();
-    b.others.clear();
+    b.seen.clear();
+    b.shadow.clear();
   }
   seeThrough_.clear();
-  for (const GameObject* r : engine.roots()) gather(*r, glm::mat4(1.0f), view.eye);
+  const Frustum camera = Frustum::of(viewProj), light = Frustum::of(lvp);
+  for (const GameObject* r : engine.roots()) gather(*r, glm::mat4(1.0f), view.eye, camera, light);
   std::sort(seeThrough_.begin(), seeThrough_.end(),
             [](const SeeThrough& a, const SeeThrough& b) { return a.distance2 > b.distance2; });
   upload_.clear();
-  for (const Batch& b : batches_) {
-    upload_.insert(upload_.end(), b.casters.begin(), b.casters.end());
-    upload_.insert(upload_.end(), b.others.begin(), b.others.end());
+  shadowCasters_ = 0;
+  for (Batch& b : batches_) {
+    b.seenFirst = upload_.size();
+    upload_.insert(upload_.end(), b.seen.begin(), b.seen.end());
+    b.shadowFirst = upload_.size();
+    upload_.insert(upload_.end(), b.shadow.begin(), b.shadow.end());
+    shadowCasters_ += b.shadow.size();
   }
   const size_t seeThroughFirst = upload_.size();
   for (const SeeThrough& s : seeThrough_) upload_.push_back(s.instance);
-  shapesDrawn_ = upload_.size();
+  shapesDrawn_ = upload_.size() - shadowCasters_;
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
                GL_STREAM_DRAW);
 
   // 2. shadows
-  const glm::mat4 lvp = lightViewProj(view.focus);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   drawShadows(lvp);
 
-  // 3. sky. The view looks down its -z in GL terms; the world is left-handed (+z forward),
-  // so the view flips z, which also flips which winding faces the camera.
+  // 3. sky
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
-  const glm::mat4 camWorld = glm::translate(glm::mat4(1.0f), view.eye) * glm::mat4_cast(view.rotation);
-  const glm::mat4 viewMatrix = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
-  const float aspect = viewport.y > 0.0f ? viewport.x / viewport.y : 1.0f;
-  const glm::mat4 proj = glm::perspective(glm::radians(view.fieldOfView), aspect, view.nearPlane, view.farPlane);
-  const glm::mat4 viewProj = proj * viewMatrix;
   glFrontFace(GL_CW);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
@@ -232,21 +257,18 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
   glUniform1i(meshU_.shadowMap, 0);
-  size_t first = 0;
   for (size_t k = 0; k < batches_.size(); ++k) {
-    const GLsizei count = static_cast<GLsizei>(batches_[k].casters.size() + batches_[k].others.size());
-    if (count > 0) {
-      // A plane is a ground: pushed back a little, so shapes lying on it never fight it.
-      const bool ground = kAllShapeKinds[k] == Shape::Kind::Plane;
-      if (ground) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0f, 4.0f);
-      }
-      pointInstances(k, first);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, count);
-      if (ground) glDisable(GL_POLYGON_OFFSET_FILL);
+    const GLsizei count = static_cast<GLsizei>(batches_[k].seen.size());
+    if (count == 0) continue;
+    // A plane is a ground: pushed back a little, so shapes lying on it never fight it.
+    const bool ground = kAllShapeKinds[k] == Shape::Kind::Plane;
+    if (ground) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 4.0f);
     }
-    first += static_cast<size_t>(count);
+    pointInstances(k, batches_[k].seenFirst);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, count);
+    if (ground) glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
   // 5. see-through shapes, far to near

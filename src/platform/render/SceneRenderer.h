@@ -3,9 +3,10 @@
 // fog and a sun shadow map around the camera's focus.
 //
 // Per frame: 1. walk the live tree, gathering enabled shapes with their world matrices, grouped
-// by kind (shadow casters first) and see-through ones apart; 2. one instanced depth draw per
-// kind into the shadow map; 3. sky; 4. one instanced draw per kind; 5. see-through shapes far
-// to near, blended.
+// by kind: those the camera sees, those that cast into the shadow map's area, and see-through
+// ones apart (a shape's bounding sphere against each frustum, so a big level costs only what is
+// in view); 2. one instanced depth draw per kind into the shadow map; 3. sky; 4. one instanced
+// draw per kind; 5. see-through shapes far to near, blended.
 #include <array>
 #include <cstddef>
 #include <glm/mat4x4.hpp>
@@ -32,7 +33,7 @@ struct SceneLook {
   Vec3 below{0.55f, 0.55f, 0.52f};
   float fogStart = 90.0f;
   float fogEnd = 420.0f;
-  float shadowRadius = 40.0f;  // metres around the focus
+  float shadowRadius = 32.0f;  // metres around the focus
   float shadowStrength = 0.72f;
 };
 
@@ -48,8 +49,16 @@ class SceneRenderer {
   SceneLook& look() { return look_; }
   // Draws into the bound framebuffer, whose size is `viewport` pixels.
   void draw(const Engine& engine, const CameraView& view, Vec2 viewport);
-  // Shapes drawn in the last frame.
+  // Shapes in view in the last frame, and shapes that cast into its shadow map.
   size_t shapesDrawn() const { return shapesDrawn_; }
+  size_t shadowCasters() const { return shadowCasters_; }
+
+  // Planes of a view-projection's clip volume; a sphere is seen unless wholly outside one.
+  struct Frustum {
+    Vec4 planes[6];
+    static Frustum of(const glm::mat4& viewProj);
+    bool sees(Vec3 center, float radius) const;
+  };
 
  private:
   struct Instance {
@@ -58,8 +67,9 @@ class SceneRenderer {
     Vec3 invSize2;
   };
   struct Batch {
-    std::vector<Instance> casters;
-    std::vector<Instance> others;
+    std::vector<Instance> seen;    // opaque, in view
+    std::vector<Instance> shadow;  // casting into the shadow map
+    size_t seenFirst = 0, shadowFirst = 0;  // where they start in the upload
   };
   struct SeeThrough {
     size_t kind;
@@ -72,7 +82,8 @@ class SceneRenderer {
     GLsizei vertices = 0;
   };
 
-  void gather(const GameObject& object, const glm::mat4& parent, Vec3 eye);
+  void gather(const GameObject& object, const glm::mat4& parent, Vec3 eye, const Frustum& camera,
+              const Frustum& light);
   void pointInstances(size_t kind, size_t firstInstance) const;
   void drawShadows(const glm::mat4& lightViewProj);
   glm::mat4 lightViewProj(Vec3 focus) const;
@@ -89,6 +100,7 @@ class SceneRenderer {
   GLuint shadowFbo_ = 0;
   GLuint shadowMap_ = 0;
   size_t shapesDrawn_ = 0;
+  size_t shadowCasters_ = 0;
 
   struct {
     GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,

@@ -50,18 +50,18 @@ layout(location = 0) out vec4 oColor;
 float sunVisibility(vec3 n) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Steeper surfaces need more bias; four taps soften the edge.
+  // Steeper surfaces need more bias. The map compares with linear filtering, so each tap is a
+  // 2x2 filter; four of them half a texel apart soften the edge further.
   float slope = clamp(1.0 - dot(n, uSunDirection), 0.0, 1.0);
   float ref = p.z - (0.0008 + 0.0025 * slope);
-  float lit = 0.0;
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, ref));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, ref)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, ref)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, ref)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, ref)));
   // Fade out toward the edge of the shadowed area instead of ending in a line.
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-  return mix(1.0, lit * 0.25, fade * uShadowStrength);
+  return mix(1.0, lit, fade * uShadowStrength);
 }
 
 void main() {
@@ -92,30 +92,31 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
-// A full-screen triangle: sky from the horizon colour up to the zenith colour.
+// A full-screen triangle: sky from the horizon colour up to the zenith colour. The view ray
+// is made per corner: under a perspective projection the far points' w is the same across the
+// screen, so the ray interpolates exactly and only its length is left to the fragments.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = p;
+  vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uBelow;
 layout(location = 0) out vec4 oColor;
 void main() {
-  vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = dir.y;
-  vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.6))
-                         : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
+  float up = normalize(vRay).y;
+  // sqrt rises quickly off the horizon, as the sky's colour does
+  vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
   oColor = vec4(color, 1.0);
 }
 )";
