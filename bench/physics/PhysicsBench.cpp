@@ -185,6 +185,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (Run& run : withRatio) {
       if (run.error_occurred || run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
       if (run.run_name.function_name == "Bullet/Step") baseline_[run.aggregate_name] = run.GetAdjustedRealTime();
+      if (run.run_name.function_name == "Physics/LayerThenBulletInTurn") continue;  // has its own ratio
       auto it = baseline_.find(run.aggregate_name);
       if (it != baseline_.end() && it->second > 0)
         run.counters["x_bullet"] = benchmark::Counter(run.GetAdjustedRealTime() / it->second);
