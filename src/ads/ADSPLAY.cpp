@@ -58,13 +58,17 @@ void ADSPLAY::resetClassState() {
 // 1. The service of this engine while its object lives.
 // 2. Otherwise a new root "AdsManager" with the service, kept across scene loads.
 ADSPLAY& ADSPLAY::Instance(rc::Engine& engine) {
-  if (ADSPLAY* service = instance.tryGet(); service && &service->engine() == &engine && !service->object().destroyed())
-    return *service;
+  if (ADSPLAY* service = live(engine)) return *service;
   rc::GameObject& host = engine.createObject("AdsManager");
   ADSPLAY& service = host.add<ADSPLAY>();
   instance = rc::Ref<ADSPLAY>(service);
   host.keepAcrossLoads();
   return service;
+}
+
+ADSPLAY* ADSPLAY::live(rc::Engine& engine) {
+  ADSPLAY* service = instance.tryGet();
+  return service && &service->engine() == &engine && !service->object().destroyed() ? service : nullptr;
 }
 
 bool ADSPLAY::adsRemoved() const { return store().getInt(keys::kRemoveAds) != 0; }
@@ -187,16 +191,16 @@ void ADSPLAY::RequestInterstitial() {
 namespace {
 
 // An event of a rewarded ad reaches the service that subscribed, as a guarded hook. Should that
-// service be gone, the live one of the same engine hears it instead (the handlers touch only
-// the log and the process-wide flag), so an earned reward is never lost.
+// service be gone, the live one of the same engine, if any, hears it instead (the handlers
+// touch only the log and the process-wide flag); with none the event is dropped.
 template <class Arg>
 rc::ads::AdHandler<Arg> to(ADSPLAY& service, const char* name,
                            void (ADSPLAY::*handler)(const rc::ads::RewardedAd*, const Arg&)) {
   return [subscriber = rc::Ref<ADSPLAY>(service), engine = &service.engine(), name, handler](
              const rc::ads::RewardedAd* sender, const Arg& args) {
     ADSPLAY* target = subscriber.tryGet();
-    if (!target || target->object().destroyed()) target = &ADSPLAY::Instance(*engine);
-    engine->guard(*target, name, [&] { (target->*handler)(sender, args); });
+    if (!target || target->object().destroyed()) target = ADSPLAY::live(*engine);
+    if (target) engine->guard(*target, name, [&] { (target->*handler)(sender, args); });
   };
 }
 

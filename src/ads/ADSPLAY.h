@@ -41,6 +41,8 @@ class ADSPLAY : public rc::Script {
 
   // The single service of this engine; creates "AdsManager" when there is none (or it was destroyed).
   static ADSPLAY& Instance(rc::Engine& engine);
+  // The live service of this engine, or nullptr; creates nothing.
+  static ADSPLAY* live(rc::Engine& engine);
 
   void ShowTopBigBanner();
   void ShowSmartBanner();

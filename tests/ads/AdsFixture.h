@@ -48,7 +48,7 @@ class AdsFixture : public ::testing::Test {
   std::vector<std::string> ops(const std::string& op, size_t from = 0) const {
     std::vector<std::string> out;
     for (size_t i = from; i < ads.size(); ++i)
-      if (ads[i]["op"] == op) out.push_back(ads[i]["unit"].get<std::string>() + "#" + ads[i]["id"].dump());
+      if (ads[i]["op"] == op) out.push_back(ads[i]["unit"].get<std::string>() + "#" + (ads[i].contains("id") ? ads[i].at("id").dump() : "-"));
     return out;
   }
   // Banners on screen as "unit@position", positions as AdPosition numbers.

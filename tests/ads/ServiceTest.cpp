@@ -198,13 +198,17 @@ TEST_F(ServiceTest, TheEarnedRewardLineWritesTheAmountInGeneralFormat) {
   }
 }
 
-// The service that asked for the video may be gone when its events come: the service of the
-// day hears them, and its own reward kind (0 in a new one) decides the grant.
+// The service that asked for the video may be gone when its events come: the live service, if
+// a screen has made one since, hears them, and its own reward kind (0 when new) decides.
 TEST_F(ServiceTest, AVideosEventsReachTheLiveServiceWhenItsOwnIsGone) {
   ADSPLAY& ads = setUp();
   ads.ShowRewardAd(2);
   engine.destroy(ads.object());
-  frames(12);
+  frames(3);  // opening: no service to hear it
+  EXPECT_TRUE(logs.size() == 1u);
+  ADSPLAY::Instance(engine);
+  frames(10);
+  EXPECT_EQ(logs.back(), ADSPLAY::kRewardMarker);
   EXPECT_EQ(store().getInt(keys::kTotalScore), 10000);
   EXPECT_EQ(engine.faultCount(), 0u);
 }
