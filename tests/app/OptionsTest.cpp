@@ -33,6 +33,10 @@ TEST(OptionsTest, BadArgumentsGiveStatusTwoOneLineAndTheUsage) {
       {{"--scenario", "s.json", "--screenshot", "a.png"}, "excludes"},
       {{"--scene", ""}, "--scene: must not be empty"},
       {{"--store", ""}, "--store: must not be empty"},
+      {{"--ad-latency", "0"}, "--ad-latency: must be a whole number of frames from 1"},
+      {{"--ad-latency", "2.5"}, "--ad-latency: '2.5' is not a whole number"},
+      {{"--ad-fill", "1.5"}, "--ad-fill: must be a share from 0 to 1"},
+      {{"--ad-fill", "-0.1"}, "--ad-fill: must be a share from 0 to 1"},
       {{"--bogus"}, "--bogus"},
       {{"Game"}, "Game"},
   };
@@ -52,7 +56,8 @@ TEST(OptionsTest, HelpAndVersionStopWithStatusZero) {
   CommandLine help = parseCommandLine({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   for (const char* option : {"--headless", "--scene", "--level", "--store", "--seconds", "--frames", "--fixed-dt",
-                             "--scenario", "--autoplay", "--trace", "--screenshot", "--fullscreen", "--scenes"})
+                             "--scenario", "--autoplay", "--trace", "--screenshot", "--fullscreen", "--scenes",
+                             "--ad-latency", "--ad-fill"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
   CommandLine version = parseCommandLine({"--version", "--headless"});
@@ -69,7 +74,7 @@ TEST(OptionsTest, GoodArgumentsAreKept) {
 
   CommandLine cl = parseCommandLine({"--headless", "--scene", "Game", "--level", "10", "--store", ":memory:",
                                      "--frames", "0", "--fixed-dt", "0.01", "--scenario", "s.json", "--trace",
-                                     "t.jsonl", "--scenes", "dir"});
+                                     "t.jsonl", "--scenes", "dir", "--ad-latency", "4", "--ad-fill", "0.5"});
   ASSERT_FALSE(cl.exitStatus) << cl.err;
   const Options& o = cl.options;
   EXPECT_TRUE(o.headless);
@@ -78,6 +83,8 @@ TEST(OptionsTest, GoodArgumentsAreKept) {
   EXPECT_EQ(o.store, ":memory:");
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.fixedDt, 0.01);
+  EXPECT_EQ(o.adLatency, 4);
+  EXPECT_EQ(o.adFill, 0.5);
   EXPECT_EQ(o.scenario, "s.json");
   EXPECT_EQ(o.trace, "t.jsonl");
   EXPECT_EQ(o.scenes, "dir");
