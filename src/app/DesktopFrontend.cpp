@@ -139,7 +139,7 @@ void DesktopFrontend::present(Engine& engine, bool last) {
     if (auto* vehicles = physics->findExtension<VehicleSystem>())
       if (GameObject* driven = vehicles->drivenVehicle())
         if (const Vehicle* v = driven->get<Vehicle>()) speed = v->state.speed;
-  if (mixer_) mixer_->setEngineHum(speed);
+  if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
 
   const Vec2 size = window_->windowSize();
   painter_->draw(engine, window_->drawableSize(), input_->looks(size));

@@ -214,9 +214,22 @@ void DesktopInput::key(const std::string& name, bool down) {
   if (down) {
     controls_.keyDown(name);
     ui_.keyDown(name);
+    if (keyPresses(name)) engine_.audio().playOnce("click", 1.0f);
   } else {
     controls_.keyUp(name);
   }
+}
+
+// The button UiInput presses for the key: the topmost live, enabled one with it, when it is
+// interactable.
+bool DesktopInput::keyPresses(const std::string& name) const {
+  if (name.empty()) return false;
+  const std::vector<UiElement> ui = collectUi(engine_, CanvasFit::forWindow(ui_.windowSize()).canvasSize);
+  for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
+    const Button* b = it->object->get<Button>();
+    if (b && b->enabled() && b->key == name) return b->interactable();
+  }
+  return false;
 }
 
 void DesktopInput::openController(int deviceIndex) {

@@ -64,6 +64,7 @@ class DesktopInput {
   void pointerMove(int64_t pointer, Vec2 point, Vec2 windowSize);
   void pointerUp(int64_t pointer, Vec2 point, Vec2 windowSize);
   void key(const std::string& name, bool down);
+  bool keyPresses(const std::string& name) const;
   void openController(int deviceIndex);
   void closeController(SDL_JoystickID id);
   void controllerButton(Pad& pad, int button, bool down);

@@ -34,8 +34,17 @@ constexpr float kPlayX = 640, kPlayY = 320, kLockedY = 450;
 TEST(WindowTest, ClicksTapsAndKeysPressTheButtonUnderThem) {
   WindowRun run;
   const std::string trace = file("presses.jsonl");
-  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+  RecordingAudio* audio = nullptr;  // the engine's
+  size_t clicks = 0;
+  run.afterPresent = [&](int64_t, Engine&, DesktopFrontend&) { clicks = audio->played.size(); };
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     switch (frame) {
+      case 0: {
+        auto recording = std::make_unique<RecordingAudio>();
+        audio = recording.get();
+        engine.setAudio(std::move(recording));
+        break;
+      }
       case 2: pushMouse(kPlayX, kPlayY, true); pushMouse(kPlayX, kPlayY, false); break;            // 1
       case 4: pushMouse(kPlayX, kLockedY, true); pushMouse(kPlayX, kLockedY, false); break;        // locked
       case 6: pushMouse(kPlayX, kPlayY, true); pushMouse(100, 600, false); break;                  // slid off
@@ -49,6 +58,7 @@ TEST(WindowTest, ClicksTapsAndKeysPressTheButtonUnderThem) {
   EXPECT_EQ(traceValues(trace, "store", ""), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(traceValues(trace, "quit", "").size(), 1u);
   EXPECT_LT(run.frameTimes.size(), 20u) << "Escape presses the settings button, which quits";
+  EXPECT_EQ(clicks, 4u) << "every press clicks, and only presses";
 }
 
 TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
