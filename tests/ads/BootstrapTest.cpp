@@ -108,5 +108,20 @@ TEST_F(BootstrapTest, WithAdsRemovedFromTheFirstStartAPanelChangesNothing) {
   EXPECT_EQ(engine.faultCount(), 0u);
 }
 
+// A scene that opens with its panel on reaches for the service while it loads, and one that
+// closes with it on while it unloads: the service is made then, once, and kept.
+TEST_F(BootstrapTest, APanelOnWhileItsSceneLoadsOrUnloadsMakesTheServiceOnce) {
+  open("Panel");
+  EXPECT_EQ(services(), 1);
+  engine.destroy(ADSPLAY::Instance(engine).object());
+  frames(1);
+  EXPECT_EQ(services(), 0);
+  open("First");
+  frames(1);
+  EXPECT_EQ(services(), 1);
+  EXPECT_TRUE(ADSPLAY::Instance(engine).object().live());
+  EXPECT_EQ(engine.faultCount(), 0u);
+}
+
 }  // namespace
 }  // namespace game::testing
