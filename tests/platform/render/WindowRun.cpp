@@ -1,6 +1,7 @@
 #include "WindowRun.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -135,9 +136,14 @@ std::vector<std::string> traceValues(const std::string& file, const std::string&
 
 namespace {
 // Tests never play sound on the machine's speakers, and run with or without an X server.
+// Mesa's libraries stay loaded to the end, so LeakSanitizer can name what they keep (see
+// scripts/lsan.supp) instead of reporting it from an unloaded module; absent ones are skipped.
 [[maybe_unused]] const bool environment = [] {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  for (const char* lib : {"libGL.so.1", "libEGL.so.1", "libGLX_mesa.so.0", "libEGL_mesa.so.0",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
   return true;
 }();
 }  // namespace
