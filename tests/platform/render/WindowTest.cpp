@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
+
+#include <unistd.h>
 
 #include "PngRead.h"
 #include "WindowRun.h"
@@ -20,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path outDir() {
-  fs::path dir = fs::path(::testing::TempDir()) / "roadcrew-window";
+  // One folder per process: ctest runs these side by side, and so may another checkout.
+  fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-window-" + std::to_string(getpid()));
   fs::create_directories(dir);
   return dir;
 }
@@ -275,6 +279,8 @@ struct ShotCase {
   int labelX0, labelY0, labelX1, labelY1;
   int settingsX, settingsY;
 };
+
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenshotTest : public ::testing::TestWithParam<ShotCase> {};
 
