@@ -101,12 +101,13 @@ void pushFingerMove(int64_t finger, float x, float y, float w, float h) {
   SDL_PushEvent(&e);
 }
 
-void pushKey(int sym, bool down) {
+void pushKey(int sym, bool down, uint16_t mod) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = sym;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
 }
 

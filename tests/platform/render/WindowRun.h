@@ -35,7 +35,7 @@ void pushMouse(float x, float y, bool down);
 void pushMouseMove(float x, float y);
 void pushFinger(int64_t finger, float x, float y, bool down, float windowW, float windowH);
 void pushFingerMove(int64_t finger, float x, float y, float windowW, float windowH);
-void pushKey(int sym, bool down);
+void pushKey(int sym, bool down, uint16_t mod = 0);
 void pushWindowEvent(uint32_t windowId, int event);
 
 // A trace file's lines of one kind for one object ("" for any), as their "value"s in order.

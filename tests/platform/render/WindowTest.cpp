@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 #include <unistd.h>
@@ -63,6 +64,22 @@ TEST(WindowTest, ClicksTapsAndKeysPressTheButtonUnderThem) {
   EXPECT_EQ(traceValues(trace, "quit", "").size(), 1u);
   EXPECT_LT(run.frameTimes.size(), 20u) << "Escape presses the settings button, which quits";
   EXPECT_EQ(clicks, 4u) << "every press clicks, and only presses";
+}
+
+TEST(WindowTest, F11AndAltEnterSwitchFullScreenAndPressNothing) {
+  WindowRun run;
+  const std::string trace = file("fullscreen.jsonl");
+  std::map<int64_t, bool> full;
+  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 1) pushKey(SDLK_F11, true);
+    if (frame == 4) pushKey(SDLK_RETURN, true, KMOD_LALT);
+  };
+  run.afterPresent = [&](int64_t frame, Engine&, DesktopFrontend& fe) { full[frame] = fe.window().fullscreen(); };
+  ASSERT_EQ(run.run({"--frames", "7", "--trace", trace}), 0) << run.err;
+  EXPECT_FALSE(full[0]);
+  EXPECT_TRUE(full[2]);
+  EXPECT_FALSE(full[6]);
+  EXPECT_TRUE(traceValues(trace, "store", "").empty()) << "Alt+Enter is not Enter for the PLAY button";
 }
 
 TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
