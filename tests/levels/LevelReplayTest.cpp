@@ -55,6 +55,8 @@ TEST_P(LevelReplayTest, PlaysToTheEndTwiceInOneRun) {
   session->selectLevel(level);
 
   nlohmann::json book = playbook(level);
+  // A playbook plays as a player does: contacts come from driving, never from the script.
+  for (const auto& step : book["steps"]) ASSERT_FALSE(step.contains("contact")) << step.dump();
   const std::string key = "Level" + std::to_string(level);
   ASSERT_EQ(play(book, "first play", [&] { session->startScene("Game"); }), "");
   EXPECT_EQ(session->engine().store().getInt(key), 1);
