@@ -142,9 +142,11 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario)
       recorder_(std::make_shared<Recorder>()),
       origin_(engine.time().unscaledTime()),
       lastEnd_(origin_) {
-  engine_.trace().addSink([rec = recorder_](const Trace::Line& line) {
-    if (rec->on) rec->book.add(line);
-  });
+  engine_.trace().addSink(
+      [weak = std::weak_ptr<Recorder>(recorder_)](const Trace::Line& line) {
+        if (auto rec = weak.lock(); rec && rec->on) rec->book.add(line);
+      },
+      recorder_);
   earliestAt_.assign(scenario_.steps.size() + 1, std::numeric_limits<double>::infinity());
   for (size_t i = scenario_.steps.size(); i-- > 0;) {
     const auto& at = scenario_.steps[i].at;

@@ -74,7 +74,7 @@ class ScenarioRunner {
   std::string stepName(size_t index) const;
   double earliestAtFrom(size_t index) const;
 
-  // Shared with the engine's trace sink, which outlives the runner and then records nothing.
+  // Reached weakly by the engine's trace sink, which the trace drops once the runner is gone.
   struct Recorder {
     TraceBook book;
     bool on = true;

@@ -148,5 +148,27 @@ TEST_F(ScenarioTest, RegisteredStepsRunLikeBuiltInOnes) {
   EXPECT_THROW(parseScenarioText(R"({"steps": [{"mark": "a", "x": 1}]})", "t"), ScenarioError);
 }
 
+// Many scenarios on one engine (the soak, a replay): each runner's trace sink goes with it, and
+// with no runner left the trace builds no lines.
+TEST(ScenarioRunnerLifetime, ARunnerTakesItsTraceSinkWithIt) {
+  Engine engine;
+  std::vector<std::string> kept;
+  {
+    ScenarioRunner first(engine, parseScenarioText(R"({"steps": []})", "a.json"));
+    ScenarioRunner second(engine, parseScenarioText(R"({"steps": []})", "b.json"));
+    EXPECT_TRUE(engine.trace().on());
+  }
+  EXPECT_FALSE(engine.trace().on());
+
+  engine.trace().addSink([&kept](const Trace::Line& l) { kept.push_back(l["kind"]); });
+  {
+    ScenarioRunner runner(engine, parseScenarioText(R"({"steps": []})", "c.json"));
+    engine.trace().emit("quit", nullptr);
+  }
+  engine.trace().emit("quit", nullptr);
+  EXPECT_TRUE(engine.trace().on());
+  EXPECT_EQ(kept.size(), 2u);
+}
+
 }  // namespace
 }  // namespace rc::testing

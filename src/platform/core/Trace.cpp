@@ -1,5 +1,6 @@
 #include "platform/core/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -32,7 +33,14 @@ void Trace::emit(std::string_view kind, const GameObject* object, nlohmann::json
   line["kind"] = kind;
   if (object) line["object"] = object->path();
   for (auto& [k, v] : fields.items()) line[k] = v;
-  for (auto& s : sinks_) s(line);
+  ++emitting_;
+  for (auto& s : sinks_) s.sink(line);
+  --emitting_;
+}
+
+void Trace::dropGone() const {
+  if (emitting_) return;  // a sink that traces again must not change the list under the loop
+  owned_ -= std::erase_if(sinks_, [](const Entry& e) { return e.owned && e.owner.expired(); });
 }
 
 }  // namespace rc

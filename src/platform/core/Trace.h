@@ -5,9 +5,11 @@
 // timescale volume sound url quit ad log fault.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rc {
 
@@ -20,12 +22,21 @@ class Trace {
   using Sink = std::function<void(const Line& line)>;
 
   explicit Trace(const Time& time) : time_(time) {}
-  bool on() const { return !sinks_.empty() && !muted_; }
+  bool on() const {
+    if (owned_) dropGone();
+    return !sinks_.empty() && !muted_;
+  }
   // The scene loader mutes the trace while it builds staged objects: their first values are
   // not changes anyone observed.
   void setMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }
-  void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+  void addSink(Sink sink) { sinks_.push_back({std::move(sink), {}, false}); }
+  // A sink that goes with `owner` (a scenario runner's recorder), so a process that runs many
+  // scenarios on one engine neither keeps their sinks nor builds lines for nobody.
+  void addSink(Sink sink, std::weak_ptr<const void> owner) {
+    sinks_.push_back({std::move(sink), std::move(owner), true});
+    ++owned_;
+  }
   // Writes lines to a file, one per line; returns false when it cannot be opened.
   bool toFile(const std::string& path);
 
@@ -33,8 +44,17 @@ class Trace {
   void emit(std::string_view kind, const GameObject* object, nlohmann::json fields = nlohmann::json::object());
 
  private:
+  struct Entry {
+    Sink sink;
+    std::weak_ptr<const void> owner;
+    bool owned;
+  };
+  void dropGone() const;
+
   const Time& time_;
-  std::vector<Sink> sinks_;
+  mutable std::vector<Entry> sinks_;
+  mutable size_t owned_ = 0;
+  int emitting_ = 0;
   bool muted_ = false;
 };
 
