@@ -136,12 +136,14 @@ std::vector<std::string> traceValues(const std::string& file, const std::string&
 }  // namespace rc::testing
 
 namespace {
-// Tests never play sound on the machine's speakers, and run with or without an X server.
+// Tests never play sound on the machine's speakers. Their windows are SDL's offscreen ones even
+// under X: ctest runs them side by side, and on one X display each new window would take the
+// focus from the others, which then hold their runs as a player's game does in the background.
 // Mesa's libraries stay loaded to the end, so LeakSanitizer can name what they keep (see
 // scripts/lsan.supp) instead of reporting it from an unloaded module; absent ones are skipped.
 [[maybe_unused]] const bool environment = [] {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   for (const char* lib : {"libGL.so.1", "libEGL.so.1", "libGLX_mesa.so.0", "libEGL_mesa.so.0",
                           "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE);
