@@ -10,6 +10,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/RayWorld.h"
 
 namespace rc {
 namespace {
@@ -46,7 +47,7 @@ struct PhysicsWorld::Bullet {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  RayWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 struct PhysicsWorld::Body {

@@ -224,6 +224,26 @@ TEST_F(DrivingTest, OnlyLiveVehiclesAreInTheWorld) {
   EXPECT_GT(speedOf(b), 3.0f);
 }
 
+// A level's ground may be one box kilometres long. Far from its centre the wheel rays must still
+// find its top, so a vehicle stands and drives there exactly as on small ground.
+TEST_F(DrivingTest, StandsAndDrivesOnItsWheelsAnywhereOnAVeryLargeBox) {
+  GameObject& site = engine.createObject("Site");
+  site.setPosition({2200.0f, -450.0f, 2000.0f});
+  site.add<Collider>().size = {4400.0f, 900.0f, 900.0f};
+  GameObject& home = truck("Home");
+  std::vector<GameObject*> far;
+  for (float x : {300.0f, 1500.0f, 2200.0f, 2500.0f, 4300.0f})
+    far.push_back(&truck("At" + std::to_string(static_cast<int>(x)), {x, 0.0f, 2000.0f}));
+  run(2.0);
+  for (GameObject* t : far) EXPECT_NEAR(t->position().y, home.position().y, 0.005f) << t->name();
+  layer.controls.keyDown("Up");
+  run(3.0);
+  for (GameObject* t : far) {
+    EXPECT_NEAR(speedOf(*t), speedOf(home), 0.05f) << t->name();
+    EXPECT_NEAR(t->position().y, home.position().y, 0.005f) << t->name();
+  }
+}
+
 // A script that records its contacts and consumes the marker it meets.
 class MarkerEater final : public Script {
  public:

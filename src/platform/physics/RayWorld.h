@@ -1,0 +1,23 @@
+#pragma once
+// The Bullet world with ray tests that stay exact on boxes of any size. Internal to physics.
+//
+// Bullet meets a box with a ray by a convex cast: its default cast errs by centimetres on a box
+// a few hundred metres long, and both of its casts miss the top of a box a few kilometres long
+// far from its centre, so wheel rays found no ground there and vehicles sank onto their
+// chassis. Contacts between bodies and such a box are sound; only rays are not. Here a ray
+// meets boxes, also inside compounds, by a slab test in the box's own frame; every other shape
+// goes to Bullet, with its GJK cast unless the caller chose a cast.
+#include <btBulletDynamicsCommon.h>
+
+namespace rc {
+
+class RayWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // As Bullet's: every object the callback accepts, closest hits first as the callback keeps
+  // them. A ray that starts inside a box does not meet that box, as with Bullet's own test.
+  void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& callback) const override;
+};
+
+}  // namespace rc
