@@ -190,13 +190,20 @@ TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
   run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     steer[frame] = engine.input().axisRaw("Horizontal");
   };
-  const int status = run.run({"--scene", "Drive", "--frames", "16", "--fixed-dt", "0.05"});
+  const std::string shot = file("wheel.png");
+  const int status = run.run({"--scene", "Drive", "--frames", "16", "--fixed-dt", "0.05", "--screenshot", shot});
   setControlMode(ControlMode::TouchButtons);
   ASSERT_EQ(status, 0) << run.err;
   EXPECT_NEAR(steer[7], 0.5f, 0.02f);
   EXPECT_NEAR(steer[8], 0.5f, 0.02f) << "held, it stays where the finger put it";
   EXPECT_LT(steer[10], steer[8]);
   EXPECT_EQ(steer[15], 0.0f);
+  // The wheel is drawn in place of the left and right pads.
+  const PixelImage img = readPng(shot);
+  const uint8_t* rim = img.at(108, 612);  // down and left of the centre, clear of spokes and mark
+  EXPECT_LT(rim[0] + rim[1] + rim[2], 200);
+  const uint8_t* leftPad = img.at(125, 595);  // inside the wheel: its see-through middle
+  EXPECT_GT(leftPad[1], 60);
 }
 
 // ---------------------------------------------------------------- advertising
