@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -360,6 +361,16 @@ TEST(ScreenshotTest, BannersSitAtTheirSlotAndAFullScreenAdvertisementCoversEvery
   EXPECT_TRUE(near(at(full, 1000, 30), {5, 5, 8}, 20)) << "and so is the banner";
   EXPECT_TRUE(near(at(full, 640, 400), {41, 51, 71}, 12)) << "the card";
   EXPECT_GT(whiteIn(full, 890, 100, 1070, 164), 1000) << "the close control";
+}
+
+TEST(WindowTest, NoDisplayIsABadStartWithItsReason) {
+  const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  WindowRun run;
+  const int status = run.run({"--frames", "2"});
+  setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(run.err.rfind("roadcrew: cannot open the window: no video system", 0), 0u) << run.err;
 }
 
 TEST(ScreenshotTest, AnUnwritableFileFailsTheRunWithItsReason) {
