@@ -123,6 +123,26 @@ TEST_F(ScenesTest, EachCompletedLevelOpensTheButtonOfTheNextOne) {
   }
 }
 
+// Only the frame of the level pressed last shows; the choice itself still goes to LevelNum.
+TEST_F(ScenesTest, TheChosenLevelButtonWearsTheOnlyVisibleFrame) {
+  engine().store().setInt("Level0", 1);
+  load("LevelSelection");
+  auto framed = [this] {
+    std::vector<int> shown;
+    for (int level = 1; level <= 11; ++level)
+      if (at("Canvas/Levels/Level" + std::to_string(level) + "/Mark").live()) shown.push_back(level);
+    return shown;
+  };
+  EXPECT_EQ(framed(), std::vector<int>{});
+  press("Canvas/Levels/Level2");
+  EXPECT_EQ(framed(), std::vector<int>{2});
+  press("Canvas/Levels/Level1");
+  EXPECT_EQ(framed(), std::vector<int>{1});
+  EXPECT_EQ(LevelSelection::LevelNum, 0);
+  EXPECT_TRUE(interactable("Canvas/Play"));
+  EXPECT_EQ(engine().faultCount(), 0u) << logText();
+}
+
 // The right arrow hides itself at index 3 whatever the number of vehicles, so the garage shows
 // exactly as many as the arrows can reach, each with a price.
 TEST_F(ScenesTest, GarageArrowsReachEveryVehicleAndAPoorBuyShowsTheShortage) {
