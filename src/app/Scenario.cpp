@@ -155,6 +155,9 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario)
 }
 
 ScenarioRunner::~ScenarioRunner() {
+  // A runner dropped mid-step lets go of what the step holds (an axis, the autopilot), so the
+  // next run on this engine starts with the controls free.
+  if (!over() && begun_) scenario_.steps[next_].action->release(engine_);
   recorder_->on = false;
   recorder_->book = TraceBook();
 }

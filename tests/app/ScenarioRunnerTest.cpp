@@ -170,5 +170,17 @@ TEST(ScenarioRunnerLifetime, ARunnerTakesItsTraceSinkWithIt) {
   EXPECT_EQ(kept.size(), 2u);
 }
 
+TEST(ScenarioRunnerLifetime, ARunnerDroppedMidStepLetsGoOfTheAxis) {
+  Engine engine;
+  {
+    ScenarioRunner runner(engine, parseScenarioText(R"({"steps": [{"axis": "Vertical", "value": 1, "for": 5}]})", "a.json"));
+    runner.advance();
+    engine.step(0.02);
+    runner.advance();
+    EXPECT_EQ(engine.input().axisRaw("Vertical"), 1.0f);
+  }
+  EXPECT_EQ(engine.input().axisRaw("Vertical"), 0.0f);
+}
+
 }  // namespace
 }  // namespace rc::testing

@@ -1,0 +1,280 @@
+// The game's own content, each result against a baseline measured in the same run:
+//  - Levels/LevelNN: one headless frame of the level while its playbook drives it, against
+//    Bullet's own step of the same world in the same frames (timed from inside the frame by
+//    Bullet's pre- and post-tick callbacks, so nothing of ours runs between them). x_bullet is
+//    frame time over Bullet time; when the playbook ends the level starts again, untimed.
+//  - GameScene: loading "Game" (its file and the fourteen it includes) against nlohmann-json
+//    parsing the same fifteen texts from memory; x_parse is the ratio.
+// Main menu to first frame is bench_render's Startup group.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Frontend.h"
+#include "app/Game.h"
+#include "app/Options.h"
+#include "app/Scenario.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneFiles.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/vehicle/Vehicles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kScenes = RC_SOURCE_DIR "/scenes";
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---------------------------------------------------------------- levels
+
+// Bullet's time inside stepSimulation, summed over the frames since the last reset.
+struct BulletClock {
+  Clock::time_point began;
+  Clock::duration total{};
+  static void pre(btDynamicsWorld* world, btScalar) {
+    static_cast<BulletClock*>(world->getWorldUserInfo())->began = Clock::now();
+  }
+  static void post(btDynamicsWorld* world, btScalar) {
+    auto* c = static_cast<BulletClock*>(world->getWorldUserInfo());
+    c->total += Clock::now() - c->began;
+  }
+};
+
+struct Play;
+
+struct Levels {
+  std::unique_ptr<rc::GameSession> session;
+  BulletClock bullet;
+  std::vector<nlohmann::json> books;
+  // The play goes on across the runs the library makes of one benchmark.
+  std::unique_ptr<Play> play;
+  int playing = -1;
+
+  Levels() {
+    rc::SessionSetup setup;
+    setup.scenes = kScenes;
+    session = std::make_unique<rc::GameSession>(setup);
+    btDiscreteDynamicsWorld& world = rc::installVehicles(session->engine()).physics.bullet();
+    world.setInternalTickCallback(&BulletClock::pre, &bullet, true);
+    world.setInternalTickCallback(&BulletClock::post, &bullet, false);
+    for (int level = 0; level < rc::kLevelCount; ++level)
+      books.push_back(nlohmann::json::parse(readFile(kScenes / "playbooks" / ("level" + std::to_string(level) + ".json"))));
+  }
+  ~Levels();
+};
+
+// Gone before main returns: the game's class-wide state it reaches lives in function statics.
+std::unique_ptr<Levels> gLevels;
+
+Levels& levels() {
+  if (!gLevels) gLevels = std::make_unique<Levels>();
+  return *gLevels;
+}
+
+// A play of one level, started as `--level N --autoplay` starts it.
+struct Play {
+  std::unique_ptr<rc::ScenarioRunner> runner;
+  double dt = rc::kDefaultFixedDt;
+
+  Play(Levels& l, int level) {
+    rc::Engine& engine = l.session->engine();
+    runner = std::make_unique<rc::ScenarioRunner>(engine, rc::parseScenario(l.books[level], "level" + std::to_string(level)));
+    for (auto& [key, value] : runner->scenario().store) engine.store().setInt(key, value);
+    dt = runner->scenario().fixedDt.value_or(rc::kDefaultFixedDt);
+    l.session->selectLevel(level);
+    l.session->startScene("Game");
+    runner->advance();
+  }
+};
+
+Levels::~Levels() { play.reset(); }
+
+void levelFrame(benchmark::State& state, int level) {
+  Levels& l = levels();
+  rc::Engine& engine = l.session->engine();
+  // The play goes on across the runs the library makes of one benchmark.
+  std::unique_ptr<Play>& play = l.play;
+  if (l.playing != level) play.reset();
+  l.playing = level;
+  Clock::duration frames{};
+  l.bullet.total = {};
+  int64_t plays = 0;
+  for (auto _ : state) {
+    if (!play || play->runner->over()) {
+      if (play && play->runner->failed()) {
+        state.SkipWithError(play->runner->failure().c_str());
+        break;
+      }
+      play.reset();
+      const Clock::duration before = l.bullet.total;
+      play = std::make_unique<Play>(l, level);
+      l.bullet.total = before;  // a start steps no physics, but keep it out in any case
+      ++plays;
+    }
+    const auto t0 = Clock::now();
+    engine.step(play->dt);
+    play->runner->advance();
+    const auto t1 = Clock::now();
+    frames += t1 - t0;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (state.iterations() == 0 || l.bullet.total.count() == 0) return;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bullet_us"] = std::chrono::duration<double, std::micro>(l.bullet.total).count() / n;
+  state.counters["x_bullet"] =
+      std::chrono::duration<double>(frames).count() / std::chrono::duration<double>(l.bullet.total).count();
+  state.counters["plays"] = static_cast<double>(plays);
+}
+
+// ---------------------------------------------------------------- the Game scene
+
+// The scene folder copied, with an empty scene added to the end of its build list, so a load
+// can be torn down outside the timed part.
+struct SceneCopy {
+  fs::path dir;
+  std::vector<std::string> texts;  // Game.json and its include files
+  size_t bytes = 0;
+
+  SceneCopy() {
+    dir = fs::temp_directory_path() / ("rc-levels-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::copy(kScenes, dir, fs::copy_options::recursive);
+    nlohmann::json build = nlohmann::json::parse(readFile(dir / "build.json"));
+    build["scenes"].push_back("Empty");
+    std::ofstream(dir / "build.json", std::ios::trunc) << build.dump();
+    std::ofstream(dir / "Empty.json", std::ios::trunc) << R"({"objects": []})";
+    texts.push_back(readFile(dir / "Game.json"));
+    for (const auto& include : nlohmann::json::parse(texts.front()).at("include"))
+      texts.push_back(readFile(dir / include.get<std::string>()));
+    for (auto& t : texts) bytes += t.size();
+  }
+  ~SceneCopy() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
+SceneCopy& sceneCopy() {
+  static SceneCopy c;
+  return c;
+}
+
+void parseGameJson(benchmark::State& state) {
+  SceneCopy& c = sceneCopy();
+  for (auto _ : state)
+    for (const std::string& text : c.texts) {
+      nlohmann::json j = nlohmann::json::parse(text);
+      benchmark::DoNotOptimize(j);
+    }
+  state.counters["files"] = static_cast<double>(c.texts.size());
+  state.counters["KB"] = static_cast<double>(c.bytes) / 1e3;
+}
+BENCHMARK(parseGameJson)->Name("GameScene/ParseJson")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh scene source each time, so every file is read and checked anew: the first load of a
+// level. With `frame`, the first frame too (scripts start, bodies enter the physics world).
+void loadGame(benchmark::State& state, bool frame) {
+  SceneCopy& c = sceneCopy();
+  rc::SessionSetup setup;
+  setup.scenes = c.dir;
+  rc::GameSession session(setup);
+  rc::Engine& engine = session.engine();
+  size_t roots = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    engine.setSceneSource(rc::openSceneFolder(c.dir));
+    if (!engine.loadSceneNow("Game")) {
+      state.SkipWithError("the Game scene did not load");
+      break;
+    }
+    if (frame) engine.step(0.02);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    roots = engine.roots().size();
+    engine.loadSceneNow("Empty");
+    engine.step(0.02);
+  }
+  state.counters["roots"] = static_cast<double>(roots);
+}
+BENCHMARK_CAPTURE(loadGame, load, false)->Name("GameScene/Load")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(loadGame, frame, true)->Name("GameScene/LoadAndFirstFrame")->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// "Game" over "Game" from the cached source, the old level torn down first: what Retry and
+// Next cost.
+void reloadGame(benchmark::State& state) {
+  SceneCopy& c = sceneCopy();
+  rc::SessionSetup setup;
+  setup.scenes = c.dir;
+  rc::GameSession session(setup);
+  rc::Engine& engine = session.engine();
+  session.startScene("Game");
+  for (auto _ : state) {
+    engine.step(0.02);
+    if (!engine.loadSceneNow("Game")) {
+      state.SkipWithError("the Game scene did not load");
+      break;
+    }
+  }
+}
+BENCHMARK(reloadGame)->Name("GameScene/Reload")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void registerLevels() {
+  for (int level = 0; level < rc::kLevelCount; ++level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Levels/Level%02d", level);
+    benchmark::RegisterBenchmark(name, levelFrame, level)->Unit(benchmark::kMicrosecond)->UseManualTime();
+  }
+}
+
+// Adds x_parse to the GameScene results; the level results carry their own x_bullet.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> withRatio = runs;
+    for (Run& run : withRatio) {
+      const std::string name = run.run_name.function_name;
+      if (run.error_occurred || name.rfind("GameScene/", 0) != 0) continue;
+      if (run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
+      if (name == "GameScene/ParseJson") baseline_[run.aggregate_name] = run.GetAdjustedRealTime();
+      auto it = baseline_.find(run.aggregate_name);
+      if (it != baseline_.end() && it->second > 0)
+        run.counters["x_parse"] = benchmark::Counter(run.GetAdjustedRealTime() / it->second);
+    }
+    ConsoleReporter::ReportRuns(withRatio);
+  }
+
+ private:
+  std::map<std::string, double> baseline_;  // by aggregate: "" for a single run, "mean", "median"
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerLevels();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  gLevels.reset();
+  benchmark::Shutdown();
+  return 0;
+}
