@@ -331,6 +331,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"core_800x600", GlApi::Core33, 800, 600, 319, 263, 350, 259, 450, 291, 753, 47}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ScreenshotTest, AButtonLightensUnderTheMouseAndDarkensWhileHeld) {
+  const Rgb normal{216, 58, 46};
+  const PixelImage hovered = shoot("hovered.png", 1280, 720, GlApi::Core33, [](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 2) pushMouseMove(kPlayX, kPlayY);
+  });
+  const Rgb h = at(hovered, 510, 300);
+  EXPECT_GT(h.g, normal.g + 20) << "lighter";
+  const PixelImage held = shoot("held.png", 1280, 720, GlApi::Core33, [](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 2) pushMouse(kPlayX, kPlayY, true);
+  });
+  EXPECT_TRUE(near(at(held, 510, 300), {173, 46, 37}, 12)) << "the pressed colour (0.8 of the image)";
+}
+
 TEST(ScreenshotTest, OpenGlEsDrawsTheSameFrameAsCore) {
   const PixelImage core = shoot("same_core.png", 640, 360, GlApi::Core33);
   const PixelImage es = shoot("same_es.png", 640, 360, GlApi::Es30);
