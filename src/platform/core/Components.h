@@ -155,6 +155,7 @@ class AudioSource final : public Component {
   std::string typeName() const override { return "AudioSource"; }
   std::string clip;  // a clip made by the audio layer: "click", "type", "engine", "fanfare"
   float volume = 1.0f;
+  bool playOnLive = false;  // plays `clip` each time its object becomes live (a panel's fanfare)
   // Plays the clip once at the given volume scale without cutting earlier plays.
   void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
 };

@@ -143,6 +143,9 @@ void Engine::propagateLive(GameObject& o) {
     else
       s->objectDormant(o);
   }
+  if (shouldBe)
+    if (auto* a = o.get<AudioSource>(); a && a->enabled() && a->playOnLive && !a->clip.empty())
+      playSound(o, a->clip, a->volume);
   // By index: a hook may add components. A hook that flips this object's liveness again has
   // already carried the change through, so this pass stops there.
   for (size_t i = 0; i < o.components_.size() && o.live_ == shouldBe; ++i) {

@@ -221,10 +221,11 @@ void readButton(const json& v, ComponentContext& c) {
 
 void readAudio(const json& v, ComponentContext& c) {
   const std::string k = "audio";
-  c.onlyKeys(v, k, {"clip", "volume", "enabled"});
+  c.onlyKeys(v, k, {"clip", "volume", "playOnLive", "enabled"});
   auto& a = c.object().add<AudioSource>();
   with(v, k, "clip", [&](const json& x, const std::string& key) { a.clip = c.text(x, key); });
   with(v, k, "volume", [&](const json& x, const std::string& key) { a.volume = nonNegative(c, x, key); });
+  with(v, k, "playOnLive", [&](const json& x, const std::string& key) { a.playOnLive = c.boolean(x, key); });
 }
 
 }  // namespace

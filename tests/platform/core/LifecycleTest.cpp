@@ -135,6 +135,36 @@ TEST_F(LifecycleTest, ContactsReachBothSidesWhileLive) {
   EXPECT_TRUE(calls.empty());
 }
 
+// A panel's fanfare: each time the object becomes live, also through its parent; never while
+// the source is disabled or not set to play on showing.
+TEST_F(LifecycleTest, AnAudioSourceSetToPlayOnLivePlaysEachTimeItsObjectShows) {
+  auto& canvas = engine.createObject("Canvas");
+  auto& panel = engine.createObject("Complete", &canvas);
+  panel.setActive(false);
+  auto& source = panel.add<AudioSource>();
+  source.clip = "fanfare";
+  source.volume = 0.5f;
+  source.playOnLive = true;
+  auto& quiet = engine.createObject("Quiet", &canvas);
+  quiet.setActive(false);
+  quiet.add<AudioSource>().clip = "click";
+
+  panel.setActive(true);
+  quiet.setActive(true);
+  canvas.setActive(false);
+  canvas.setActive(true);
+  source.setEnabled(false);
+  panel.setActive(false);
+  panel.setActive(true);
+  auto sounds = traceOf("sound");
+  ASSERT_EQ(sounds.size(), 2u);
+  for (auto& l : sounds) {
+    EXPECT_EQ(l["object"], "Canvas/Complete");
+    EXPECT_EQ(l["clip"], "fanfare");
+    EXPECT_EQ(l["volume"], 0.5);
+  }
+}
+
 TEST_F(LifecycleTest, PressRunsBindingsOnlyForALiveInteractableButton) {
   auto& target = engine.createObject("Target");
   target.add<Recorder>();
