@@ -163,8 +163,8 @@ struct SceneCopy {
     std::ofstream(dir / "build.json", std::ios::trunc) << build.dump();
     std::ofstream(dir / "Empty.json", std::ios::trunc) << R"({"objects": []})";
     texts.push_back(readFile(dir / "Game.json"));
-    for (const auto& include : nlohmann::json::parse(texts.front()).at("include"))
-      texts.push_back(readFile(dir / include.get<std::string>()));
+    const nlohmann::json game = nlohmann::json::parse(texts.front());
+    for (const auto& include : game.at("include")) texts.push_back(readFile(dir / include.get<std::string>()));
     for (auto& t : texts) bytes += t.size();
   }
   ~SceneCopy() {

@@ -24,9 +24,12 @@ GameObject& findObject(Engine& engine, const std::string& path) {
   return *o;
 }
 
-bool sameValue(const nlohmann::json& want, const nlohmann::json& got) {
+// `got` is a trace line's value (ordered) or a plain one; comparing in place spares a copy of
+// every line an expectation looks at.
+template <class Got>
+bool sameValue(const nlohmann::json& want, const Got& got) {
   if (want.is_number() && got.is_number()) {
-    const double a = want.get<double>(), b = got.get<double>();
+    const double a = want.get<double>(), b = got.template get<double>();
     return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
   }
   if (want.is_array() && got.is_array()) {
@@ -41,7 +44,15 @@ bool sameValue(const nlohmann::json& want, const nlohmann::json& got) {
       if (!got.contains(k) || !sameValue(v, got.at(k))) return false;
     return true;
   }
-  return want == got;
+  if (want.is_structured() || got.is_structured()) return false;
+  return want == nlohmann::json(got);  // a scalar: cheap to copy
+}
+
+template <class Line>
+bool matches(const nlohmann::json& pattern, const Line& line) {
+  for (auto& [k, v] : pattern.items())
+    if (!line.contains(k) || !sameValue(v, line.at(k))) return false;
+  return true;
 }
 
 class PressStep final : public StepAction {
@@ -225,11 +236,8 @@ std::string path(const StepArgs& a, const nlohmann::json& v, const std::string& 
 
 }  // namespace
 
-bool traceLineMatches(const nlohmann::json& pattern, const nlohmann::json& line) {
-  for (auto& [k, v] : pattern.items())
-    if (!line.contains(k) || !sameValue(v, line.at(k))) return false;
-  return true;
-}
+bool traceLineMatches(const nlohmann::json& pattern, const nlohmann::json& line) { return matches(pattern, line); }
+bool traceLineMatches(const nlohmann::json& pattern, const Trace::Line& line) { return matches(pattern, line); }
 
 const std::vector<std::string>& builtinStepKeys() {
   static const std::vector<std::string> keys{"press", "contact", "axis",       "drive_to",

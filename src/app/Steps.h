@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ScenarioStep.h"
+#include "platform/core/Trace.h"
 
 namespace rc {
 
@@ -16,5 +17,6 @@ std::unique_ptr<StepAction> readBuiltinStep(const std::string& key, const StepAr
 // True when every field of `pattern` is in `line` with the same value; numbers match within a
 // relative 1e-6, so a float the engine widened to a double still equals its decimal.
 bool traceLineMatches(const nlohmann::json& pattern, const nlohmann::json& line);
+bool traceLineMatches(const nlohmann::json& pattern, const Trace::Line& line);
 
 }  // namespace rc
