@@ -1,8 +1,9 @@
 // The game's own content, each result against a baseline measured in the same run:
 //  - Levels/LevelNN: one headless frame of the level while its playbook drives it, against
 //    Bullet's own step of the same world in the same frames (timed from inside the frame by
-//    Bullet's pre- and post-tick callbacks, so nothing of ours runs between them). x_bullet is
-//    frame time over Bullet time; when the playbook ends the level starts again, untimed.
+//    Bullet's pre- and post-tick callbacks; between them only the wheels' ray casts are ours,
+//    answered inside Bullet's vehicle step). x_bullet is frame time over Bullet time; when the
+//    playbook ends the level starts again, untimed.
 //  - GameScene: loading "Game" (its file and the fourteen it includes) against nlohmann-json
 //    parsing the same fifteen texts from memory; x_parse is the ratio.
 // Main menu to first frame is bench_render's Startup group.
