@@ -48,6 +48,12 @@ bool sameValue(const nlohmann::json& want, const Got& got) {
   return want == nlohmann::json(got);  // a scalar: cheap to copy
 }
 
+std::string kindOf(const nlohmann::json& pattern) {
+  const auto it = pattern.find("kind");
+  const std::string* kind = it == pattern.end() ? nullptr : it->get_ptr<const std::string*>();
+  return kind ? *kind : std::string();
+}
+
 template <class Line>
 bool matches(const nlohmann::json& pattern, const Line& line) {
   for (auto& [k, v] : pattern.items())
@@ -162,7 +168,7 @@ class ExpectStep final : public StepAction {
 
   std::string describe() const override {
     std::string d = present_ ? "expect" : "expect_not";
-    d += " " + pattern_.value("kind", std::string());
+    d += " " + kindOf(pattern_);
     if (pattern_.contains("object") && pattern_["object"].is_string()) d += " " + pattern_["object"].get<std::string>();
     for (auto& [k, v] : pattern_.items())
       if (k != "kind" && k != "object") d += " " + k + "=" + v.dump();
@@ -192,9 +198,10 @@ class ExpectStep final : public StepAction {
   std::optional<std::string> nearest(const StepContext& c) const {
     std::optional<std::string> best;
     double bestGap = 1e300;
+    const std::string kind = kindOf(pattern_);
     for (size_t i = c.trace.begin(); i < c.trace.end(); ++i) {
       const auto& e = *c.trace.at(i);
-      if (e.line.value("kind", std::string()) != pattern_.value("kind", std::string())) continue;
+      if (e.line.value("kind", std::string()) != kind) continue;
       if (pattern_.contains("object") && (!e.line.contains("object") || e.line["object"] != nlohmann::ordered_json(pattern_["object"])))
         continue;
       double gap = e.u < c.start ? c.start - e.u : std::max(0.0, e.u - c.start - within_);
