@@ -19,6 +19,11 @@ for arg in "$@"; do
   esac
 done
 
+# CI keeps only line tables (-g1): enough for sanitizer reports and backtraces, and a fifth
+# less build time than full debug information.
+debug=-g
+[[ -n "${CI:-}" ]] && debug=-g1
+
 args=()
 if ((sanitize)); then
   dir="$root/build-asan"
@@ -27,7 +32,7 @@ if ((sanitize)); then
     args+=(-DCMAKE_BUILD_TYPE=Release)
   else
     # -O1 keeps sanitized tests quick while leaving asserts on.
-    args+=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+    args+=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$debug -O1" "-DCMAKE_C_FLAGS_DEBUG=$debug -O1")
   fi
 else
   dir="$root/build"
@@ -35,7 +40,8 @@ else
   if ((release)); then
     args+=(-DCMAKE_BUILD_TYPE=Release)
   else
-    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $debug -DNDEBUG"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $debug -DNDEBUG")
   fi
 fi
 

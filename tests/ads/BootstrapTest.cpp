@@ -70,7 +70,9 @@ TEST_F(BootstrapTest, TheStoredValueDecidesWhatTheBootstrapDoes) {
     open("Boot");
     EXPECT_EQ(stores, c.removeAds ? std::vector<std::string>{} : std::vector<std::string>{"RemoveAds=0"});
     EXPECT_EQ(services(), c.service ? 1 : 0);
-    if (c.service) EXPECT_EQ(ADSPLAY::Instance(engine).myAdmobRewardedID, c.ids ? "house-video" : "");
+    if (c.service) {
+      EXPECT_EQ(ADSPLAY::Instance(engine).myAdmobRewardedID, c.ids ? "house-video" : "");
+    }
     EXPECT_EQ(ops("create_banner").size(), c.setUp ? 5u : 0u);
     EXPECT_EQ(ops("hide_banner").size(), c.setUp ? 5u : 0u);
   }

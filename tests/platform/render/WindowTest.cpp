@@ -95,7 +95,9 @@ TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
       ASSERT_GE(device, 0) << SDL_GetError();
       joy = SDL_JoystickOpen(device);
     }
-    if (frame == 4) EXPECT_EQ(fe.input().controllers(), 1u);
+    if (frame == 4) {
+      EXPECT_EQ(fe.input().controllers(), 1u);
+    }
     if (frame == 5) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
     if (frame == 8) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 0);
     if (frame == 11) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
@@ -103,7 +105,9 @@ TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
       SDL_JoystickClose(joy);
       SDL_JoystickDetachVirtual(device);
     }
-    if (frame == 17) EXPECT_EQ(fe.input().controllers(), 0u);
+    if (frame == 17) {
+      EXPECT_EQ(fe.input().controllers(), 0u);
+    }
   };
   ASSERT_EQ(run.run({"--frames", "20", "--trace", trace}), 0) << run.err;
   EXPECT_EQ(traceValues(trace, "text", "Canvas/Axis"),
@@ -329,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"es_1280x720", GlApi::Es30, 1280, 720, 510, 300, 560, 295, 720, 345, 1205, 75},
                       // scale 0.625: the centre and the corner keep their places, nothing stretches
                       ShotCase{"core_800x600", GlApi::Core33, 800, 600, 319, 263, 350, 259, 450, 291, 753, 47}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& shot) { return std::string(shot.param.name); });
 
 TEST(ScreenshotTest, AButtonLightensUnderTheMouseAndDarkensWhileHeld) {
   const Rgb normal{216, 58, 46};
