@@ -33,6 +33,12 @@ jobs="${JOBS:-$(nproc)}"
 args=()
 [[ -f "$dir/CMakeCache.txt" ]] || args+=(-G Ninja)
 echo "fuzz.sh: configuring $dir with clang"
+# As in scripts/build.sh, CI builds join files into unity builds and keep only line tables.
+if [[ -n "${CI:-}" ]]; then
+  args+=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+else
+  args+=(-DCMAKE_UNITY_BUILD=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -DNDEBUG")
+fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" "${args[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRC_FUZZ=ON -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF -DRC_WERROR=OFF >/dev/null ||
   { echo "fuzz.sh: configure failed" >&2; exit 1; }
