@@ -22,7 +22,7 @@ endfunction()
 function(rc_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark rc_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} rc_bench_common rc_warnings)
   target_compile_definitions(${name} PRIVATE RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 

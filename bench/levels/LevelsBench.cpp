@@ -29,6 +29,7 @@
 #include "platform/scene/SceneFiles.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle/Vehicles.h"
+#include "Ratio.h"
 
 namespace {
 
@@ -245,37 +246,14 @@ void registerLevels() {
   }
 }
 
-// Adds x_parse to the GameScene results; the level results carry their own x_bullet.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> withRatio = runs;
-    for (Run& run : withRatio) {
-      const std::string name = run.run_name.function_name;
-      if (run.error_occurred || name.rfind("GameScene/", 0) != 0) continue;
-      if (run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
-      if (name == "GameScene/ParseJson") baseline_[run.aggregate_name] = run.GetAdjustedRealTime();
-      auto it = baseline_.find(run.aggregate_name);
-      if (it != baseline_.end() && it->second > 0)
-        run.counters["x_parse"] = benchmark::Counter(run.GetAdjustedRealTime() / it->second);
-    }
-    ConsoleReporter::ReportRuns(withRatio);
-  }
-
- private:
-  std::map<std::string, double> baseline_;  // by aggregate: "" for a single run, "mean", "median"
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   registerLevels();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  rc::bench::RatioReporter reporter("x_parse", [](const std::string& name) {
+    return name.rfind("GameScene/", 0) == 0 ? std::string("GameScene/ParseJson") : std::string();  // levels carry x_bullet
+  });
+  const int status = rc::bench::runBenchmarks(argc, argv, reporter);
   gLevels.reset();
-  benchmark::Shutdown();
-  return 0;
+  return status;
 }

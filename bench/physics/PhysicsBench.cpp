@@ -21,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/Vehicles.h"
+#include "Ratio.h"
 
 namespace {
 
@@ -175,35 +176,12 @@ void allVehiclesLive(benchmark::State& state) {
 }
 BENCHMARK(allVehiclesLive)->Name("Physics/FixedStepAllNineLive")->Unit(benchmark::kMicrosecond);
 
-// Adds the ratio to Bullet's own step, which runs first, to every later result (with
-// repetitions: mean to mean, median to median).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> withRatio = runs;
-    for (Run& run : withRatio) {
-      if (run.error_occurred || run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
-      if (run.run_name.function_name == "Bullet/Step") baseline_[run.aggregate_name] = run.GetAdjustedRealTime();
-      if (run.run_name.function_name == "Physics/LayerThenBulletInTurn") continue;  // has its own ratio
-      auto it = baseline_.find(run.aggregate_name);
-      if (it != baseline_.end() && it->second > 0)
-        run.counters["x_bullet"] = benchmark::Counter(run.GetAdjustedRealTime() / it->second);
-    }
-    ConsoleReporter::ReportRuns(withRatio);
-  }
-
- private:
-  std::map<std::string, double> baseline_;  // by aggregate: "" for a single run, "mean", "median"
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  rc::bench::RatioReporter reporter("x_bullet", [](const std::string& name) {
+    return name == "Physics/LayerThenBulletInTurn" ? std::string() : std::string("Bullet/Step");  // it has its own ratio
+  });
+  const int status = rc::bench::runBenchmarks(argc, argv, reporter);
+  return status;
 }

@@ -27,6 +27,7 @@
 #include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
 #include "platform/ui/UiInput.h"
+#include "Ratio.h"
 
 extern char** environ;
 
@@ -189,33 +190,12 @@ void fullFrame(benchmark::State& state) {
 }
 BENCHMARK(fullFrame)->Name("Frame/Shapes2000Ui50")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each group's first result is its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> withRatio = runs;
-    for (Run& run : withRatio) {
-      const std::string name = run.run_name.function_name;
-      const std::string group = name.substr(0, name.find('/'));
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      if (!baselines_.count(group)) baselines_[group] = run.GetAdjustedRealTime();
-      run.counters["x_baseline"] = benchmark::Counter(run.GetAdjustedRealTime() / baselines_[group]);
-    }
-    ConsoleReporter::ReportRuns(withRatio);
-  }
-
- private:
-  std::map<std::string, double> baselines_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  rc::bench::RatioReporter reporter("x_baseline", [](const std::string& name) {
+    return name.substr(0, name.find('/')) == "Startup" ? std::string("Startup/BareSdlGl") : std::string("Frame/ClearAndSwap");
+  });
+  const int status = rc::bench::runBenchmarks(argc, argv, reporter);
+  return status;
 }

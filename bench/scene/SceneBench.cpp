@@ -12,6 +12,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Script.h"
 #include "platform/scene/SceneFiles.h"
+#include "Ratio.h"
 
 namespace {
 
@@ -138,32 +139,10 @@ void sceneLoadCached(benchmark::State& state) {
 }
 BENCHMARK(sceneLoadCached)->Name("SceneFiles/ReloadCached")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Adds the ratio to the parse, which runs first, to every later result.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> withRatio = runs;
-    for (Run& run : withRatio) {
-      if (run.run_name.function_name == "NlohmannJson/Parse" && run.run_type == Run::RT_Iteration)
-        baseline_ = run.GetAdjustedRealTime();
-      if (baseline_ > 0 && !run.error_occurred)
-        run.counters["x_parse"] = benchmark::Counter(run.GetAdjustedRealTime() / baseline_);
-    }
-    ConsoleReporter::ReportRuns(withRatio);
-  }
-
- private:
-  double baseline_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  rc::bench::RatioReporter reporter("x_parse", "NlohmannJson/Parse");
+  const int status = rc::bench::runBenchmarks(argc, argv, reporter);
+  return status;
 }

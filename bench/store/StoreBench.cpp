@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/store/SqliteStore.h"
+#include "Ratio.h"
 
 namespace {
 
@@ -72,38 +73,12 @@ void storeGetInt(benchmark::State& state) {
 }
 BENCHMARK(storeGetInt)->Name("SqliteStore/GetInt")->UseRealTime();
 
-// Adds the ratio to the raw insert, which runs first, to every later result.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> withRatio = runs;
-    for (Run& run : withRatio) {
-      if (run.run_name.function_name == "RawSqlite/InsertOrReplace" &&
-          run.run_type == Run::RT_Iteration) {
-        baseline_ = run.GetAdjustedRealTime();
-      }
-      if (baseline_ > 0 && !run.error_occurred) {
-        run.counters["x_raw_insert"] = benchmark::Counter(run.GetAdjustedRealTime() / baseline_);
-      }
-    }
-    ConsoleReporter::ReportRuns(withRatio);
-  }
-
- private:
-  double baseline_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rc::bench::RatioReporter reporter("x_raw_insert", "RawSqlite/InsertOrReplace");
+  const int status = rc::bench::runBenchmarks(argc, argv, reporter);
   std::error_code ignored;
   fs::remove_all(scratchDir(), ignored);
-  return 0;
+  return status;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Every benchmark result is read against a baseline measured in the same run: this reporter adds
+// a counter holding the result's time as a multiple of its baseline's (the baseline itself gets 1).
+// Single runs, means and medians are each compared with the baseline's of the same kind.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rc::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  // Names the baseline a result is compared with, or "" for a result that carries no ratio.
+  using BaselineOf = std::function<std::string(const std::string& name)>;
+
+  RatioReporter(std::string counter, BaselineOf baselineOf);
+  // One baseline for every result.
+  RatioReporter(std::string counter, std::string baseline);
+
+  void ReportRuns(const std::vector<Run>& runs) override;
+
+ private:
+  std::string counter_;
+  BaselineOf baselineOf_;
+  std::map<std::pair<std::string, std::string>, double> times_;  // (name, aggregate) -> time
+};
+
+// Initialize, run what the command line picks through `reporter`, shut down; the exit status.
+int runBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter);
+
+}  // namespace rc::bench
