@@ -79,9 +79,10 @@ void pushMouseMove(float x, float y) {
   SDL_PushEvent(&e);
 }
 
-void pushFinger(int64_t finger, float x, float y, bool down, float w, float h) {
+namespace {
+void pushFingerEvent(Uint32 type, int64_t finger, float x, float y, float w, float h) {
   SDL_Event e{};
-  e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+  e.type = type;
   e.tfinger.touchId = 1;
   e.tfinger.fingerId = finger;
   e.tfinger.x = x / w;
@@ -89,16 +90,14 @@ void pushFinger(int64_t finger, float x, float y, bool down, float w, float h) {
   e.tfinger.pressure = 1.0f;
   SDL_PushEvent(&e);
 }
+}  // namespace
+
+void pushFinger(int64_t finger, float x, float y, bool down, float w, float h) {
+  pushFingerEvent(down ? SDL_FINGERDOWN : SDL_FINGERUP, finger, x, y, w, h);
+}
 
 void pushFingerMove(int64_t finger, float x, float y, float w, float h) {
-  SDL_Event e{};
-  e.type = SDL_FINGERMOTION;
-  e.tfinger.touchId = 1;
-  e.tfinger.fingerId = finger;
-  e.tfinger.x = x / w;
-  e.tfinger.y = y / h;
-  e.tfinger.pressure = 1.0f;
-  SDL_PushEvent(&e);
+  pushFingerEvent(SDL_FINGERMOTION, finger, x, y, w, h);
 }
 
 void pushKey(int sym, bool down, uint16_t mod) {
