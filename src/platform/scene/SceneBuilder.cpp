@@ -181,11 +181,11 @@ class Builder {
     uint32_t node_;
   };
 
-  void loadFields(Script& script, const ScriptSpec& spec, uint32_t node, size_t index) {
-    if (spec.fields.empty()) return;
+  void loadFields(Script& script, const ScriptSpec& decl, uint32_t node, size_t index) {
+    if (decl.fields.empty()) return;
     Fields reader(*this, node);
     const std::string prefix = "scripts[" + std::to_string(index) + "].fields.";
-    for (const FieldSpec& f : spec.fields) {
+    for (const FieldSpec& f : decl.fields) {
       reader.key = prefix + f.field->name;
       guarded(node, reader.key, [&] { f.field->load(script, f.value, reader); });
     }

@@ -483,16 +483,16 @@ class Expander {
 
   void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, const std::string& path) {
     if (!v.is_object()) fail(path, key, "expected an object");
-    ComponentSpec spec;
-    spec.key = key;
-    spec.reader = reader;
+    ComponentSpec decl;
+    decl.key = key;
+    decl.reader = reader;
     if (auto e = v.find("enabled"); e != v.end()) {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
-      spec.enabled = e->get<bool>();
+      decl.enabled = e->get<bool>();
       v.erase(e);
     }
-    spec.value = std::move(v);
-    tree_->node(n).components.push_back(std::move(spec));
+    decl.value = std::move(v);
+    tree_->node(n).components.push_back(std::move(decl));
   }
 
   void readScripts(json& v, uint32_t n, const std::string& path) {
@@ -507,23 +507,23 @@ class Expander {
       auto cls = s.find("class");
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
-      ScriptSpec spec;
-      spec.info = ClassRegistry::instance().find(cls->get<std::string>());
-      if (!spec.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
+      ScriptSpec decl;
+      decl.info = ClassRegistry::instance().find(cls->get<std::string>());
+      if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
       if (auto e = s.find("enabled"); e != s.end()) {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
-        spec.enabled = e->get<bool>();
+        decl.enabled = e->get<bool>();
       }
       if (auto f = s.find("fields"); f != s.end()) {
         if (!f->is_object()) fail(path, key + ".fields", "expected an object of field values");
         for (auto it = f->begin(); it != f->end(); ++it) {
-          const FieldInfo* field = spec.info->findField(it.key());
+          const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
-            fail(path, key + ".fields." + it.key(), "class " + spec.info->name() + " has no field \"" + it.key() + "\"");
-          spec.fields.push_back({field, std::move(it.value())});
+            fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
+          decl.fields.push_back({field, std::move(it.value())});
         }
       }
-      tree_->node(n).scripts.push_back(std::move(spec));
+      tree_->node(n).scripts.push_back(std::move(decl));
     }
   }
 

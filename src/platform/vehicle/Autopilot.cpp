@@ -49,15 +49,15 @@ void Autopilot::input() {
     return;
   }
   GameObject* car = vehicles_.drivenVehicle();
-  const Vehicle* spec = car ? car->get<Vehicle>() : nullptr;
-  if (!spec) {
+  const Vehicle* setup = car ? car->get<Vehicle>() : nullptr;
+  if (!setup) {
     release();  // wait for a vehicle to take the controls
     return;
   }
   Vec3 to = target->position() - car->position();
   to.y = 0.0f;
   distance_ = glm::length(to);
-  const float speed = spec->state.speed;
+  const float speed = setup->state.speed;
   if (distance_ <= radius_ && std::abs(speed) < kStopped) {
     state_ = State::Arrived;
     release();

@@ -78,15 +78,15 @@ void readVehicle(const json& value, ComponentContext& c) {
     const std::string at = "vehicle.wheels[" + std::to_string(i) + "]";
     const json& w = wheels[i];
     c.onlyKeys(w, at, {"position", "radius", "steer", "drive", "handbrake", "object"});
-    WheelSpec spec;
+    WheelSpec wheelSetup;
     if (!w.contains("position") && !w.contains("object")) c.fail(at, "needs a \"position\" or an \"object\"");
-    if (w.contains("position")) spec.position = c.vec3(w["position"], at + ".position");
-    positive(w, "radius", spec.radius, c, at);
-    spec.steer = w.contains("steer") ? c.boolean(w["steer"], at + ".steer") : spec.position.z > 0.0f;
-    if (w.contains("drive")) spec.drive = c.boolean(w["drive"], at + ".drive");
-    spec.handbrake = w.contains("handbrake") ? c.boolean(w["handbrake"], at + ".handbrake") : !spec.steer;
+    if (w.contains("position")) wheelSetup.position = c.vec3(w["position"], at + ".position");
+    positive(w, "radius", wheelSetup.radius, c, at);
+    wheelSetup.steer = w.contains("steer") ? c.boolean(w["steer"], at + ".steer") : wheelSetup.position.z > 0.0f;
+    if (w.contains("drive")) wheelSetup.drive = c.boolean(w["drive"], at + ".drive");
+    wheelSetup.handbrake = w.contains("handbrake") ? c.boolean(w["handbrake"], at + ".handbrake") : !wheelSetup.steer;
     if (w.contains("object")) visuals.push_back({i, w["object"], w.contains("position")});
-    v.wheels.push_back(spec);
+    v.wheels.push_back(wheelSetup);
   }
 
   GameObject* self = &c.object();
@@ -97,15 +97,15 @@ void readVehicle(const json& value, ComponentContext& c) {
       const std::string key = "vehicle.wheels[" + std::to_string(p.index) + "].object";
       GameObject& wheel = resolve(p.path, key);
       if (!isBelow(wheel, *self)) c.fail(key, wheel.path() + " is not a part of the vehicle");
-      WheelSpec& spec = vehicle->wheels[p.index];
-      spec.visual = wheel.id();
+      WheelSpec& wheelSetup = vehicle->wheels[p.index];
+      wheelSetup.visual = wheel.id();
       if (!p.placed) {
         // The wheel's centre at rest hangs one suspension length below where it meets the chassis.
-        spec.position = glm::inverse(self->rotation()) * (wheel.position() - self->position()) +
+        wheelSetup.position = glm::inverse(self->rotation()) * (wheel.position() - self->position()) +
                         Vec3(0.0f, vehicle->suspensionRest, 0.0f);
         const json& w = wheels[p.index];
-        if (!w.contains("steer")) spec.steer = spec.position.z > 0.0f;
-        if (!w.contains("handbrake")) spec.handbrake = !spec.steer;
+        if (!w.contains("steer")) wheelSetup.steer = wheelSetup.position.z > 0.0f;
+        if (!w.contains("handbrake")) wheelSetup.handbrake = !wheelSetup.steer;
       }
     }
   });

@@ -58,7 +58,7 @@ float taper(float fraction) { return std::clamp((1.0f - fraction) / 0.15f, 0.0f,
 
 struct VehicleSystem::Rig {
   ObjectId owner;
-  Vehicle* spec = nullptr;
+  Vehicle* setup = nullptr;
   btRigidBody* chassis = nullptr;
   std::unique_ptr<SolidRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
@@ -88,15 +88,15 @@ void VehicleSystem::objectDormant(GameObject& object) {
 
 void VehicleSystem::componentAdded(GameObject& object, Component& component) {
   if (dynamic_cast<Camera*>(&component)) objectLive(object);
-  if (auto* spec = dynamic_cast<Vehicle*>(&component))
+  if (auto* setup = dynamic_cast<Vehicle*>(&component))
     if (btRigidBody* body = world_.bodyOf(object); body && !rigs_.count(keyOf(object.id())))
-      create(object, *body, *spec);
+      create(object, *body, *setup);
 }
 
 bool VehicleSystem::isDriven(const GameObject& vehicle) const {
-  const Vehicle* spec = vehicle.get<Vehicle>();
-  if (!spec || !vehicle.live()) return false;
-  if (spec->player) return true;
+  const Vehicle* setup = vehicle.get<Vehicle>();
+  if (!setup || !vehicle.live()) return false;
+  if (setup->player) return true;
   for (ObjectId id : cameras_) {
     const GameObject* o = GameObject::find(id);
     const Camera* cam = o ? o->get<Camera>() : nullptr;
@@ -125,35 +125,35 @@ size_t VehicleSystem::vehiclesInWorld() const { return list_.size(); }
 // ---------------------------------------------------------------- rigs
 
 bool VehicleSystem::centerOfMass(const GameObject& owner, Vec3& local) const {
-  const Vehicle* spec = owner.get<Vehicle>();
-  if (!spec) return false;
-  local = spec->centerOfMass;
+  const Vehicle* setup = owner.get<Vehicle>();
+  if (!setup) return false;
+  local = setup->centerOfMass;
   return true;
 }
 
 void VehicleSystem::bodyAdded(GameObject& owner, btRigidBody& body) {
-  if (Vehicle* spec = owner.get<Vehicle>()) create(owner, body, *spec);
+  if (Vehicle* setup = owner.get<Vehicle>()) create(owner, body, *setup);
 }
 
-void VehicleSystem::create(GameObject& owner, btRigidBody& body, Vehicle& spec) {
+void VehicleSystem::create(GameObject& owner, btRigidBody& body, Vehicle& setup) {
   auto rig = std::make_unique<Rig>();
   rig->owner = owner.id();
-  rig->spec = &spec;
+  rig->setup = &setup;
   rig->chassis = &body;
   rig->raycaster = std::make_unique<SolidRaycaster>(world_.bullet(), body);
   btRaycastVehicle::btVehicleTuning tuning;
-  tuning.m_suspensionStiffness = spec.suspensionStiffness;
-  tuning.m_suspensionCompression = spec.suspensionCompression;
-  tuning.m_suspensionDamping = spec.suspensionRelaxation;
-  tuning.m_maxSuspensionTravelCm = spec.suspensionTravel * 100.0f;
-  tuning.m_frictionSlip = spec.friction;
+  tuning.m_suspensionStiffness = setup.suspensionStiffness;
+  tuning.m_suspensionCompression = setup.suspensionCompression;
+  tuning.m_suspensionDamping = setup.suspensionRelaxation;
+  tuning.m_maxSuspensionTravelCm = setup.suspensionTravel * 100.0f;
+  tuning.m_frictionSlip = setup.friction;
   tuning.m_maxSuspensionForce = 1e7f;  // suspension forces scale with the chassis mass
   rig->vehicle = std::make_unique<btRaycastVehicle>(tuning, &body, rig->raycaster.get());
   rig->vehicle->setCoordinateSystem(0, 1, 2);
-  for (const WheelSpec& w : spec.wheels) {
-    btWheelInfo& info = rig->vehicle->addWheel(toBullet(w.position - spec.centerOfMass), btVector3(0, -1, 0),
-                                               btVector3(-1, 0, 0), spec.suspensionRest, w.radius, tuning, w.steer);
-    info.m_rollInfluence = spec.rollInfluence;
+  for (const WheelSpec& w : setup.wheels) {
+    btWheelInfo& info = rig->vehicle->addWheel(toBullet(w.position - setup.centerOfMass), btVector3(0, -1, 0),
+                                               btVector3(-1, 0, 0), setup.suspensionRest, w.radius, tuning, w.steer);
+    info.m_rollInfluence = setup.rollInfluence;
   }
   rig->vehicle->resetSuspension();
   list_.push_back(rig.get());
@@ -166,7 +166,7 @@ void VehicleSystem::bodyRemoving(GameObject& owner, btRigidBody&) {
   Rig* r = it->second.get();
   if (r->acting) world_.bullet().removeAction(r->vehicle.get());
   list_.erase(std::remove(list_.begin(), list_.end(), r), list_.end());
-  if (r->spec) r->spec->state = Vehicle::State{};
+  if (r->setup) r->setup->state = Vehicle::State{};
   rigs_.erase(it);
 }
 
@@ -184,7 +184,7 @@ void VehicleSystem::beforeStep(double dt) {
     GameObject* o = GameObject::find(r->owner);
     if (!o) continue;
     // A kinematic chassis is held where it is; a disabled vehicle is a plain body.
-    const bool run = r->spec->enabled() && !r->chassis->isKinematicObject();
+    const bool run = r->setup->enabled() && !r->chassis->isKinematicObject();
     if (run != r->acting) {
       if (run)
         world_.bullet().addAction(r->vehicle.get());
@@ -192,13 +192,13 @@ void VehicleSystem::beforeStep(double dt) {
         world_.bullet().removeAction(r->vehicle.get());
       r->acting = run;
     }
-    r->spec->state.running = run;
+    r->setup->state.running = run;
     if (run) drive(*r, *o, static_cast<float>(dt));
   }
 }
 
 void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
-  Vehicle& v = *r.spec;
+  Vehicle& v = *r.setup;
   btRaycastVehicle& car = *r.vehicle;
   const bool driven = isDriven(owner);
   // The driven vehicle never sleeps: it must answer the controls at once.
@@ -267,7 +267,7 @@ void VehicleSystem::afterStep(double dt) {
     if (!r->acting) continue;
     GameObject* o = GameObject::find(r->owner);
     if (!o) continue;
-    Vehicle& v = *r->spec;
+    Vehicle& v = *r->setup;
     const btVector3 forward = r->chassis->getWorldTransform().getBasis().getColumn(2);
     v.state.speed = r->chassis->getLinearVelocity().dot(forward);
     for (int i = 0; i < r->vehicle->getNumWheels(); ++i) {
@@ -291,7 +291,7 @@ void VehicleSystem::upright(Rig& r, GameObject& owner) {
   const Vec3 heading = std::abs(fwd.y) < 0.95f ? fwd : (fwd.y > 0.0f ? -up : up);
   const float yaw = std::atan2(heading.x, heading.z);
   float lift = 0.0f;
-  for (const WheelSpec& w : r.spec->wheels) lift = std::max(lift, w.radius + r.spec->suspensionRest);
+  for (const WheelSpec& w : r.setup->wheels) lift = std::max(lift, w.radius + r.setup->suspensionRest);
   owner.setPosition(owner.position() + Vec3(0.0f, lift + 0.2f, 0.0f));
   owner.setRotation(glm::angleAxis(yaw, Vec3(0.0f, 1.0f, 0.0f)));
   if (auto* rb = owner.get<RigidBody>()) {

@@ -48,7 +48,7 @@ class VehicleSystem final : public PhysicsExtension {
 
  private:
   struct Rig;
-  void create(GameObject& owner, btRigidBody& body, Vehicle& spec);
+  void create(GameObject& owner, btRigidBody& body, Vehicle& setup);
   void drive(Rig& rig, GameObject& owner, float dt);
   void upright(Rig& rig, GameObject& owner);
 
