@@ -2,6 +2,7 @@
 // A bare engine for core tests: memory store, recording services, a trace kept in memory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,29 @@
 
 namespace rc::testing {
 
+// Runs frames of `dt` until `seconds` of unscaled time have passed.
+inline void runFor(Engine& engine, double seconds, double dt) {
+  const double end = engine.time().unscaledTime() + seconds - 1e-9;
+  while (engine.time().unscaledTime() < end) engine.step(dt);
+}
+
+// Runs frames of `dt` until `done` holds or `seconds` pass; returns whether it held.
+inline bool runUntil(Engine& engine, const std::function<bool()>& done, double seconds, double dt) {
+  const double end = engine.time().unscaledTime() + seconds - 1e-9;
+  while (engine.time().unscaledTime() < end) {
+    engine.step(dt);
+    if (done()) return true;
+  }
+  return false;
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest() {
     engine.trace().addSink([this](const Trace::Line& l) { trace.push_back(l); });
   }
   // Runs frames of `dt` until `seconds` of unscaled time have passed.
-  void run(double seconds, double dt = 0.01) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) engine.step(dt);
-  }
+  void run(double seconds, double dt = 0.01) { runFor(engine, seconds, dt); }
   std::vector<Trace::Line> traceOf(const std::string& kind) const {
     std::vector<Trace::Line> out;
     for (auto& l : trace)

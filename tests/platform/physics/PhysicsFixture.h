@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Components.h"
+#include "platform/core/EngineFixture.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Script.h"
 #include "platform/physics/Collider.h"
@@ -31,18 +32,10 @@ class PhysicsTest : public ::testing::Test {
 
   PhysicsTest() : physics(installPhysics(engine)) {}
 
-  void run(double seconds, double dt = kFrame) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) engine.step(dt);
-  }
+  void run(double seconds, double dt = kFrame) { runFor(engine, seconds, dt); }
   // Runs until `done` holds or `seconds` pass; returns whether it held.
   bool runUntil(const std::function<bool()>& done, double seconds, double dt = kFrame) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) {
-      engine.step(dt);
-      if (done()) return true;
-    }
-    return false;
+    return rc::testing::runUntil(engine, done, seconds, dt);
   }
 
   Collider& addBox(GameObject& o, Vec3 size, bool trigger = false) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Components.h"
+#include "platform/core/EngineFixture.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/vehicle/Vehicle.h"
@@ -45,17 +46,9 @@ class VehicleTest : public ::testing::Test {
     return o;
   }
 
-  void run(double seconds, double dt = kFrame) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) engine.step(dt);
-  }
+  void run(double seconds, double dt = kFrame) { runFor(engine, seconds, dt); }
   bool runUntil(const std::function<bool()>& done, double seconds, double dt = kFrame) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) {
-      engine.step(dt);
-      if (done()) return true;
-    }
-    return false;
+    return rc::testing::runUntil(engine, done, seconds, dt);
   }
   static float speedOf(const GameObject& o) { return o.require<Vehicle>().state.speed; }
 
