@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace rc {
 namespace {
@@ -22,6 +24,18 @@ void askFor(GlApi api) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// A window larger than the desktop it opens on would hang off the screen: shrink it, keeping
+// its shape. SDL's offscreen windows have no desktop and keep the size asked for.
+void fitToDisplay(int& w, int& h) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy") return;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  const double scale = std::min({1.0, static_cast<double>(usable.w) / w, static_cast<double>(usable.h) / h});
+  w = static_cast<int>(w * scale);
+  h = static_cast<int>(h * scale);
+}
+
 }  // namespace
 
 GlWindow::GlWindow(const WindowOptions& o) {
@@ -36,9 +50,11 @@ GlWindow::GlWindow(const WindowOptions& o) {
   const int count = o.api || tries[0] == GlApi::Es30 ? 1 : 2;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = o.width, height = o.height;
+  fitToDisplay(width, height);
   for (int i = 0; i < count && !context_; ++i) {
     askFor(tries[i]);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                flags);
     if (!window_) {
       why = SDL_GetError();
