@@ -13,6 +13,7 @@
 #include "flow/LevelSelection.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineFixture.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
@@ -38,16 +39,9 @@ class FlowTest : public ::testing::Test {
     engine.step(dt);
   }
   // Frames of `dt` until `seconds` of unscaled time have passed.
-  void run(double seconds, double dt = kDt) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) engine.step(dt);
-  }
+  void run(double seconds, double dt = kDt) { rc::testing::runFor(engine, seconds, dt); }
 
-  rc::GameObject& at(std::string_view path) const {
-    rc::GameObject* o = engine.findPath(path);
-    if (!o) throw std::runtime_error("the scene has no object " + std::string(path));
-    return *o;
-  }
+  rc::GameObject& at(std::string_view path) const { return rc::testing::objectAt(engine, path); }
   bool exists(std::string_view path) const { return engine.findPath(path) != nullptr; }
   bool active(std::string_view path) const { return at(path).activeSelf(); }
   template <class T>

@@ -7,6 +7,7 @@
 #include "garage/Garage.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineFixture.h"
 #include "platform/core/Services.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/store/SettingsStore.h"
@@ -21,11 +22,7 @@ class GarageSceneTest : public ::testing::Test {
     Garage::resetClassState();
     engine.setSceneSource(rc::openSceneFolder(RC_TEST_DIR "/garage/fixtures"));
   }
-  rc::GameObject& at(std::string_view path) const {
-    rc::GameObject* o = engine.findPath(path);
-    if (!o) throw std::runtime_error("the scene has no object " + std::string(path));
-    return *o;
-  }
+  rc::GameObject& at(std::string_view path) const { return rc::testing::objectAt(engine, path); }
   void press(std::string_view path) { ASSERT_TRUE(engine.press(at(path).require<rc::Button>())) << path; }
   std::string text(std::string_view path) const { return at(path).require<rc::Text>().text(); }
   bool active(std::string_view path) const { return at(path).activeSelf(); }

@@ -16,6 +16,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineFixture.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/store/SettingsStore.h"
 
@@ -47,17 +48,10 @@ class MissionTest : public ::testing::Test {
     engine.step(kDt);
     engine.step(kDt);
   }
-  void run(double seconds) {
-    const double end = engine.time().unscaledTime() + seconds - 1e-9;
-    while (engine.time().unscaledTime() < end) engine.step(kDt);
-  }
+  void run(double seconds) { rc::testing::runFor(engine, seconds, kDt); }
   double now() const { return engine.time().time(); }
 
-  rc::GameObject& at(std::string_view path) const {
-    rc::GameObject* o = engine.findPath(path);
-    if (!o) throw std::runtime_error("the scene has no object " + std::string(path));
-    return *o;
-  }
+  rc::GameObject& at(std::string_view path) const { return rc::testing::objectAt(engine, path); }
   bool active(std::string_view path) const { return at(path).activeSelf(); }
   rc::RigidBody& body(std::string_view path) const { return at(path).require<rc::RigidBody>(); }
   rc::Animator& animator(std::string_view path) const { return at(path).require<rc::Animator>(); }

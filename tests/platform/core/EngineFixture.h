@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -25,6 +27,13 @@ inline bool runUntil(Engine& engine, const std::function<bool()>& done, double s
     if (done()) return true;
   }
   return false;
+}
+
+// The object at `path`; a missing one ends the test with its path.
+inline GameObject& objectAt(const Engine& engine, std::string_view path) {
+  GameObject* o = engine.findPath(path);
+  if (!o) throw std::runtime_error("the scene has no object " + std::string(path));
+  return *o;
 }
 
 class EngineTest : public ::testing::Test {
