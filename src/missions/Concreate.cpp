@@ -9,7 +9,7 @@ RC_SCRIPT(Concreate);
 
 int32_t Concreate::i = 0;
 
-void Concreate::resetClassState() { i = 0; }
+void Concreate::resetOnLoad() { i = 0; }
 
 void Concreate::reflect(rc::ClassInfo<Concreate>& c) {
   c.field("player1", &Concreate::player1)

@@ -21,7 +21,7 @@ class Concreate : public rc::Script {
 
   void Pom();
   void onContact(rc::GameObject& other) override;
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<Concreate>& c);
 
  private:

@@ -10,7 +10,7 @@ RC_SCRIPT(Player2);
 int32_t Player2::i = 0;
 int32_t Player2::x = 0;
 
-void Player2::resetClassState() {
+void Player2::resetOnLoad() {
   i = 0;
   x = 0;
 }

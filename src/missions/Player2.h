@@ -32,7 +32,7 @@ class Player2 : public rc::Script {
   void buttondown();
   void buttonup();
   void level5();
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<Player2>& c);
 
  private:

@@ -11,7 +11,7 @@ RC_SCRIPT(Player4);
 int32_t Player4::i = 0;
 int32_t Player4::z = 0;
 
-void Player4::resetClassState() {
+void Player4::resetOnLoad() {
   i = 0;
   z = 0;
 }

@@ -38,7 +38,7 @@ class Player4 : public rc::Script {
   void doordown();
   void bodydown();
   void doorup();
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<Player4>& c);
 
  private:

@@ -8,7 +8,7 @@ RC_SCRIPT(bildoser);
 
 int32_t bildoser::i = 0;
 
-void bildoser::resetClassState() { i = 0; }
+void bildoser::resetOnLoad() { i = 0; }
 
 void bildoser::reflect(rc::ClassInfo<bildoser>& c) {
   c.field("game", &bildoser::game).field("roads", &bildoser::roads).field("cam", &bildoser::cam);

@@ -18,7 +18,7 @@ class bildoser : public rc::Script {
   static int32_t i;  // next object to remove
 
   void onContact(rc::GameObject& other) override;
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<bildoser>& c);
 
  private:

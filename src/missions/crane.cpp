@@ -10,7 +10,7 @@ RC_SCRIPT(crane);
 int32_t crane::x = -1;
 int32_t crane::z = -1;
 
-void crane::resetClassState() {
+void crane::resetOnLoad() {
   x = -1;
   z = -1;
 }

@@ -40,7 +40,7 @@ class crane : public rc::Script {
   void Handledown();
   void down();
   void up();
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<crane>& c);
 
  private:

@@ -10,7 +10,7 @@ RC_SCRIPT(lifter);
 int32_t lifter::i = 0;
 int32_t lifter::x = 0;
 
-void lifter::resetClassState() {
+void lifter::resetOnLoad() {
   i = 0;
   x = 0;
 }

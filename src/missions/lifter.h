@@ -28,7 +28,7 @@ class lifter : public rc::Script {
   static int32_t x;  // deliveries so far
 
   void onContact(rc::GameObject& other) override;
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<lifter>& c);
 
  private:

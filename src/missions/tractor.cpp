@@ -6,7 +6,7 @@ RC_SCRIPT(tractor);
 
 int32_t tractor::i = 0;
 
-void tractor::resetClassState() { i = 0; }
+void tractor::resetOnLoad() { i = 0; }
 
 void tractor::reflect(rc::ClassInfo<tractor>& c) {
   c.field("totiroad", &tractor::totiroad).field("dhuwa", &tractor::dhuwa);

@@ -14,7 +14,7 @@ class tractor : public rc::Script {
   static int32_t i;  // next piece
 
   void onContact(rc::GameObject& other) override;
-  static void resetClassState();
+  static void resetOnLoad();
   static void reflect(rc::ClassInfo<tractor>& c);
 
  private:

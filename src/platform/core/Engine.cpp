@@ -17,13 +17,17 @@ Engine::Engine() {
   audio_ = std::make_unique<RecordingAudio>();
   system_ = std::make_unique<RecordingSystem>();
   scheduler_.onFault([this](TimedSequence::promise_type& p, std::exception_ptr e) {
+    std::string what = "unknown error";
     try {
       std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-      reportFault(*p.owner, p.name, ex.what());
+      what = ex.what();
     } catch (...) {
-      reportFault(*p.owner, p.name, "unknown error");
     }
+    if (p.owner)
+      reportFault(*p.owner, p.name, what);
+    else
+      log_.write(std::string("fault in ") + p.name + " of a destroyed script: " + what);
   });
 }
 
@@ -150,7 +154,9 @@ void Engine::propagateLive(GameObject& o) {
   // already carried the change through, so this pass stops there.
   for (size_t i = 0; i < o.components_.size() && o.live_ == shouldBe; ++i) {
     auto* s = dynamic_cast<Script*>(o.components_[i].get());
-    if (!s || !s->enabled()) continue;
+    if (!s) continue;
+    if (!shouldBe) scheduler_.cancelOwner(*s);  // also a disabled script's: they end with the object
+    if (!s->enabled()) continue;
     if (shouldBe)
       enableScript(*s);
     else
@@ -196,9 +202,9 @@ void Engine::enableScript(Script& script) {
   guard(script, "onEnable", [&] { script.onEnable(); });
 }
 
+// Disabling only the script keeps its sequences; they end with its object's liveness.
 void Engine::disableScript(Script& script) {
   unregisterScript(script);
-  scheduler_.cancelOwner(script);
   guard(script, "onDisable", [&] { script.onDisable(); });
 }
 
@@ -253,6 +259,15 @@ void Engine::loadScene(int buildIndex) {
 
 bool Engine::loadSceneNow(const std::string& name, std::string* error) {
   std::string why;
+  // Changing the tree under a running hook would free the caller; loads asked for during a
+  // frame wait for its safe point (loadScene).
+  if (inFrame_ && !atSafePoint_) {
+    why = "a scene cannot be loaded at once while a frame runs; it is loaded at the frame's end";
+    log_.write("cannot load scene " + name + ": " + why);
+    if (error) *error = why;
+    loadScene(name);
+    return false;
+  }
   bool ok = switchScene(name, &why);
   if (!ok) {
     log_.write("cannot load scene " + name + ": " + why);
@@ -309,6 +324,7 @@ bool Engine::switchScene(const std::string& name, std::string* error) {
   auto it = std::find(list.begin(), list.end(), name);
   activeIndex_ = it == list.end() ? -1 : static_cast<int>(it - list.begin());
   if (trace_.on()) trace_.emit("scene", nullptr, {{"name", name}, {"index", activeIndex_}});
+  ClassRegistry::instance().resetClassStatesForLoad();
   for (GlobalLoadListener listener : globalLoadListeners()) listener(*this, name);
   for (auto& listener : loadListeners_) listener(name);
   for (GameObject* r : staged) {
@@ -326,6 +342,11 @@ bool Engine::switchScene(const std::string& name, std::string* error) {
 void Engine::post(std::function<void()> event) { events_.push_back(std::move(event)); }
 
 void Engine::step(double unscaledDt) {
+  if (inFrame_) {
+    log_.write("a frame was asked for while one runs; ignored");
+    return;
+  }
+  FrameScope frame(*this);
   ++time_.frame_;
   // 1. queued platform events
   std::deque<std::function<void()>> events;
@@ -353,7 +374,9 @@ void Engine::step(double unscaledDt) {
   for (auto& s : systems_) s->lateStep(unscaledDt);
   for (auto& s : systems_) s->render();
   // 9. safe point
+  atSafePoint_ = true;
   applyPendingLoad();
+  atSafePoint_ = false;
   applyDestroys();
   if (removedScripts_ > 64 && removedScripts_ * 2 > liveScripts_.size()) {
     liveScripts_.erase(std::remove(liveScripts_.begin(), liveScripts_.end(), nullptr), liveScripts_.end());
@@ -407,7 +430,7 @@ void Engine::runLateHooks() {
 // ---------------------------------------------------------------- dispatch
 
 void Engine::startSequence(Script& owner, TimedSequence sequence) {
-  if (!owner.live()) {
+  if (!owner.object().live()) {
     TimedSequence::Handle h = sequence.release();
     std::string name = h.promise().name;
     h.destroy();

@@ -94,7 +94,8 @@ class Engine {
   // Deferred to the end of the frame; a later request in the same frame wins.
   void loadScene(std::string_view name);
   void loadScene(int buildIndex);
-  // Loads at once (start-up, tests). Returns false and keeps the running scene on error.
+  // Loads at once, between frames only (start-up, tests). Returns false and keeps the running
+  // scene on error; asked for while a frame runs, it is refused and queued like loadScene.
   bool loadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& activeSceneName() const { return activeScene_; }
   int activeSceneIndex() const { return activeIndex_; }
@@ -148,6 +149,11 @@ class Engine {
   void applyDestroys();
   void destroyNow(GameObject& object);
   bool switchScene(const std::string& name, std::string* error);
+  struct FrameScope {
+    explicit FrameScope(Engine& e) : engine(e) { engine.inFrame_ = true; }
+    ~FrameScope() { engine.inFrame_ = false; engine.atSafePoint_ = false; }
+    Engine& engine;
+  };
 
   Time time_;
   Log log_;
@@ -173,6 +179,8 @@ class Engine {
   std::string pendingLoad_;
   bool loadPending_ = false;
   bool quitRequested_ = false;
+  bool inFrame_ = false;
+  bool atSafePoint_ = false;
   size_t faults_ = 0;
 };
 

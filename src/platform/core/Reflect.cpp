@@ -42,6 +42,11 @@ std::vector<std::string> ClassRegistry::names() const {
   return out;
 }
 
+void ClassRegistry::resetClassStatesForLoad() const {
+  for (auto& [name, info] : byName_)
+    if (info->resetOnLoad) info->resetOnLoad();
+}
+
 std::unique_ptr<Script> ClassRegistry::create(const ClassInfoBase& info) const {
   auto s = info.create();
   s->class_ = &info;

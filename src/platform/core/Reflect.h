@@ -58,6 +58,9 @@ class ClassInfoBase {
   const MethodInfo* findMethod(const std::string& name) const;
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const std::vector<MethodInfo>& methods() const { return methods_; }
+  // A class's `static void resetOnLoad()`, when it has one: its class-wide state starts
+  // afresh on every scene load.
+  void (*resetOnLoad)() = nullptr;
 
  protected:
   std::string name_;
@@ -111,11 +114,14 @@ class ClassRegistry {
   bool add(const char* name) {
     auto info = std::make_unique<ClassInfo<T>>(name);
     T::reflect(*info);
+    if constexpr (requires { T::resetOnLoad(); }) info->resetOnLoad = &T::resetOnLoad;
     return addInfo(std::type_index(typeid(T)), std::move(info));
   }
   const ClassInfoBase* find(const std::string& name) const;
   const ClassInfoBase* find(std::type_index type) const;
   std::vector<std::string> names() const;
+  // Every registered class's resetOnLoad; the engine calls this once per scene load.
+  void resetClassStatesForLoad() const;
   // Creates a registered script and remembers its class on it.
   std::unique_ptr<Script> create(const ClassInfoBase& info) const;
   static void setClass(Script& script, const ClassInfoBase* info);

@@ -18,8 +18,10 @@ void SequenceScheduler::destroyAll() {
   std::vector<Promise*> all;
   all.swap(heap_);
   for (Promise* p : all) {
-    auto& list = p->owner->sequences_;
-    list.erase(std::remove(list.begin(), list.end(), Handle::from_promise(*p)), list.end());
+    if (p->owner) {
+      auto& list = p->owner->sequences_;
+      list.erase(std::remove(list.begin(), list.end(), Handle::from_promise(*p)), list.end());
+    }
     Handle::from_promise(*p).destroy();
   }
 }
@@ -62,9 +64,27 @@ void SequenceScheduler::resume(Handle h) {
 void SequenceScheduler::finish(Handle h) {
   Promise& p = h.promise();
   if (p.heapIndex != SIZE_MAX) removeAt(p.heapIndex);
-  auto& list = p.owner->sequences_;
-  list.erase(std::remove(list.begin(), list.end(), h), list.end());
+  if (p.owner) {
+    auto& list = p.owner->sequences_;
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+  }
   h.destroy();
+}
+
+void SequenceScheduler::ownerGone(Script& owner) {
+  std::vector<Handle> list;
+  list.swap(owner.sequences_);
+  for (Handle h : list) {
+    Promise& p = h.promise();
+    p.owner = nullptr;
+    if (p.running) {
+      p.cancelled = true;  // its frame goes when the running step returns
+    } else if (p.heapIndex != SIZE_MAX) {
+      finish(h);
+    } else {
+      p.cancelled = true;
+    }
+  }
 }
 
 void SequenceScheduler::resumeDue() {

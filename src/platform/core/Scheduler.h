@@ -25,6 +25,8 @@ class SequenceScheduler {
   void resumeDue();
   // Ends every sequence of the owner (a running step finishes first).
   void cancelOwner(Script& owner);
+  // The owner is being destroyed: its sequences end and none refers to it again.
+  void ownerGone(Script& owner);
   size_t waiting() const { return heap_.size(); }
   // Ends every waiting sequence without running it (engine teardown).
   void destroyAll();

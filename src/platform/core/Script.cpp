@@ -5,10 +5,14 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Scheduler.h"
 
 namespace rc {
 
-Script::~Script() = default;
+Script::~Script() {
+  if (sequences_.empty()) return;
+  sequences_.front().promise().scheduler->ownerGone(*this);
+}
 
 std::string Script::typeName() const { return className(); }
 

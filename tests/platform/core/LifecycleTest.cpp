@@ -201,11 +201,16 @@ TEST_F(LifecycleTest, ReferencesToDestroyedObjectsReadAsFaults) {
   EXPECT_THROW(ref->setActive(true), ScriptFault);
   EXPECT_THROW(list[1], ScriptFault);
   EXPECT_THROW(list[-1], ScriptFault);
-  try {
-    list[3];
-  } catch (const ScriptFault& f) {
-    EXPECT_STREQ(f.what(), "roads[3] is outside the list of 1 entries");
-  }
+  EXPECT_THROW(
+      {
+        try {
+          list[3];
+        } catch (const ScriptFault& f) {
+          EXPECT_STREQ(f.what(), "roads[3] is outside the list of 1 entries");
+          throw;
+        }
+      },
+      ScriptFault);
   EXPECT_THROW(SceneObjectRef().get(), ScriptFault);
 }
 

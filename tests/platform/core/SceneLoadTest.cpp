@@ -120,6 +120,36 @@ TEST_F(SceneLoadTest, ABadSceneLeavesTheRunningGameAsItWas) {
   EXPECT_NE(engine.log().lines().back().find("Missing"), std::string::npos);
 }
 
+// A step that asks for a load at once must not free its own script under it: the load is
+// refused, queued for the frame's end, and the step runs on.
+class Loader : public Script {
+ public:
+  static inline bool refused = false;
+  static inline bool ranOn = false;
+  TimedSequence swap() {
+    co_await Wait(0.05);
+    refused = !engine().loadSceneNow("B");
+    ranOn = true;
+    co_await Wait(1.0);
+    ranOn = false;  // never: the load at the frame's end ended this sequence
+  }
+  static void reflect(ClassInfo<Loader>&) {}
+};
+RC_SCRIPT(Loader);
+
+TEST_F(SceneLoadTest, ALoadAtOnceAskedDuringAFrameWaitsForItsEnd) {
+  ASSERT_TRUE(engine.loadSceneNow("A"));
+  auto& loader = engine.findPath("ARoot")->add<Loader>();
+  engine.step(0.01);
+  Loader::refused = Loader::ranOn = false;
+  engine.startSequence(loader, loader.swap());
+  run(0.1);
+  EXPECT_TRUE(Loader::refused);
+  EXPECT_TRUE(Loader::ranOn);
+  EXPECT_EQ(engine.activeSceneName(), "B");
+  EXPECT_EQ(engine.waitingSequences(), 1u);  // only the new scene's Waiter
+}
+
 int gHeardGlobally = 0;
 [[maybe_unused]] const bool gRegistered = Engine::addGlobalLoadListener([](Engine&, const std::string&) {
   ++gHeardGlobally;

@@ -58,7 +58,7 @@ TEST_F(SequenceTest, WaitsEndOnTheFrameThatReachesThemWithoutDrift) {
     Engine fresh;
     auto& s = fresh.createObject("S").add<Stepper>();
     s.begin();
-    while (s.steps.size() < 3) fresh.step(dt);
+    for (int frame = 0; frame < 1000 && s.steps.size() < 3; ++frame) fresh.step(dt);
     ASSERT_EQ(s.steps.size(), 3u) << dt;
     // Each step lands on the first frame at or after its due time: within one frame, never early.
     EXPECT_NEAR(s.steps[1].second, 1.5, 1e-9) << "dt " << dt;
@@ -119,6 +119,28 @@ TEST_F(SequenceTest, StartingOnAnObjectThatIsNotLiveDoesNothingAndLogs) {
   EXPECT_TRUE(s.steps.empty());
   ASSERT_FALSE(engine.log().lines().empty());
   EXPECT_NE(engine.log().lines().back().find("not live"), std::string::npos);
+}
+
+TEST_F(SequenceTest, DisablingOnlyTheScriptKeepsItsSequences) {
+  Stepper& s = makeStepper();
+  s.begin();
+  s.setEnabled(false);
+  EXPECT_EQ(engine.waitingSequences(), 1u);
+  s.begin();  // a disabled script of a live object may start one too
+  run(3.0);
+  ASSERT_EQ(s.steps.size(), 6u);
+  EXPECT_EQ(s.steps.back().first, "third");
+}
+
+TEST_F(SequenceTest, DeactivatingTheObjectOfADisabledScriptEndsItsSequences) {
+  Stepper& s = makeStepper();
+  s.begin();
+  s.setEnabled(false);
+  s.object().setActive(false);
+  EXPECT_EQ(engine.waitingSequences(), 0u);
+  s.object().setActive(true);
+  run(3.0);
+  EXPECT_EQ(s.steps.size(), 1u);
 }
 
 TEST_F(SequenceTest, AFaultEndsOnlyThatSequence) {
