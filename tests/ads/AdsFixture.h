@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "ads/ADSPLAY.h"
 #include "flow/StoreKeys.h"
 #include "platform/adsdk/HouseAds.h"
@@ -15,7 +16,7 @@
 
 namespace game::testing {
 
-class AdsFixture : public ::testing::Test {
+class AdsFixture : public GameTest {
  protected:
   static constexpr double kDt = 0.1;
   static constexpr int kLatency = 2;
@@ -36,11 +37,7 @@ class AdsFixture : public ::testing::Test {
     s.interstitialCloseAfter = 1.0;
     return s;
   }
-  void open(const std::string& scene) {
-    std::string error;
-    ASSERT_TRUE(engine.loadSceneNow(scene, &error)) << error;
-    engine.step(kDt);
-  }
+  void open(const std::string& scene) { GameTest::open(scene, kDt); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.step(kDt);
   }
@@ -50,6 +47,10 @@ class AdsFixture : public ::testing::Test {
     for (size_t i = from; i < ads.size(); ++i)
       if (ads[i]["op"] == op) out.push_back(ads[i]["unit"].get<std::string>() + "#" + (ads[i].contains("id") ? ads[i].at("id").dump() : "-"));
     return out;
+  }
+  // A banner on screen as onScreen() gives it.
+  static std::string slot(const char* unit, rc::ads::AdPosition p) {
+    return std::string(unit) + "@" + std::to_string(static_cast<int>(p));
   }
   // Banners on screen as "unit@position", positions as AdPosition numbers.
   std::vector<std::string> onScreen() const {
@@ -69,9 +70,6 @@ class AdsFixture : public ::testing::Test {
     frames(kLatency);
     return ads;
   }
-  rc::SettingsStore& store() { return engine.store(); }
-
-  rc::Engine engine;
   rc::ads::HouseAdNetwork& net;
   std::vector<rc::Trace::Line> ads;
   std::vector<std::string> logs;

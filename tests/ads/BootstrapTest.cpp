@@ -8,7 +8,6 @@ namespace game::testing {
 namespace {
 
 using P = rc::ads::AdPosition;
-std::string at(const char* unit, P p) { return std::string(unit) + "@" + std::to_string(static_cast<int>(p)); }
 
 class BootstrapTest : public AdsFixture {
  protected:
@@ -83,7 +82,7 @@ TEST_F(BootstrapTest, APanelShowsTheTopBannerTheRectangleAndAnInterstitialWhileE
   open("Boot");
   frames(kLatency);
   panel("Canvas/Pause", true);
-  EXPECT_EQ(onScreen(), (std::vector<std::string>{at("house-banner", P::Top), at("house-rect", P::BottomLeft)}));
+  EXPECT_EQ(onScreen(), (std::vector<std::string>{slot("house-banner", P::Top), slot("house-rect", P::BottomLeft)}));
   EXPECT_TRUE(net.fullScreen());  // the first interstitial had loaded
   frames(15);
   net.closePressed();

@@ -7,7 +7,6 @@ namespace game::testing {
 namespace {
 
 using P = rc::ads::AdPosition;
-std::string at(const char* unit, P p) { return std::string(unit) + "@" + std::to_string(static_cast<int>(p)); }
 
 class ServiceTest : public AdsFixture {
  protected:
@@ -77,16 +76,16 @@ TEST_F(ServiceTest, RemoveAdsAtOneBlocksEveryShowButNotHideOrDestroy) {
   store().setInt(keys::kRemoveAds, 0);
   ads.ShowTopBigBanner();
   ads.ShowRectangleBanner();
-  EXPECT_EQ(onScreen(), (std::vector<std::string>{at("house-banner", P::Top), at("house-rect", P::BottomLeft)}));
+  EXPECT_EQ(onScreen(), (std::vector<std::string>{slot("house-banner", P::Top), slot("house-rect", P::BottomLeft)}));
   store().setInt(keys::kRemoveAds, 1);
   ads.HideTopBigBanner();
-  EXPECT_EQ(onScreen(), std::vector<std::string>{at("house-rect", P::BottomLeft)});
+  EXPECT_EQ(onScreen(), std::vector<std::string>{slot("house-rect", P::BottomLeft)});
   ads.DestroyAdmobRectangle();
   EXPECT_TRUE(onScreen().empty());
   store().setInt(keys::kRemoveAds, 0);
   ads.ShowRectangleBanner();  // destroyed for good
   ads.ShowSmallBanner();
-  EXPECT_EQ(onScreen(), std::vector<std::string>{at("house-banner", P::TopLeft)});
+  EXPECT_EQ(onScreen(), std::vector<std::string>{slot("house-banner", P::TopLeft)});
 }
 
 // Each call replaces the interstitial, whether the old one was shown or was still loading.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GameTest.h"
 #include "ads/ADSPLAY.h"
 #include "flow/LevelSelection.h"
 #include "platform/core/Components.h"
@@ -20,38 +21,14 @@
 
 namespace game::testing {
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public GameTest {
  protected:
-  static constexpr double kDt = 0.01;
-
   FlowTest() {
     LevelSelection::resetClassState();
     ADSPLAY::resetClassState();
     rc::setControlMode(rc::ControlMode::TouchButtons);
     engine.setSceneSource(rc::openSceneFolder(RC_TEST_DIR "/flow/fixtures"));
-    engine.trace().addSink([this](const rc::Trace::Line& l) { trace.push_back(l); });
   }
-
-  // Loads the scene at once and runs its first frame, in which its scripts start.
-  void open(const std::string& scene, double dt = kDt) {
-    std::string error;
-    ASSERT_TRUE(engine.loadSceneNow(scene, &error)) << error;
-    engine.step(dt);
-  }
-  // Frames of `dt` until `seconds` of unscaled time have passed.
-  void run(double seconds, double dt = kDt) { rc::testing::runFor(engine, seconds, dt); }
-
-  rc::GameObject& at(std::string_view path) const { return rc::testing::objectAt(engine, path); }
-  bool exists(std::string_view path) const { return engine.findPath(path) != nullptr; }
-  bool active(std::string_view path) const { return at(path).activeSelf(); }
-  template <class T>
-  T& script(std::string_view path) const {
-    return at(path).require<T>();
-  }
-  std::string text(std::string_view path) const { return at(path).require<rc::Text>().text(); }
-  // A player's press; the button must be live and usable.
-  void press(std::string_view path) { ASSERT_TRUE(engine.press(at(path).require<rc::Button>())) << path; }
-  rc::SettingsStore& store() { return engine.store(); }
 
   // A trace line as "kind object value"; "placed" gives its marker, "store" key=value,
   // "scene" the scene's name.
@@ -78,15 +55,13 @@ class FlowTest : public ::testing::Test {
       if (std::find(kinds.begin(), kinds.end(), trace[i]["kind"]) != kinds.end()) out.push_back(describe(trace[i]));
     return out;
   }
+  using GameTest::when;
   // Scaled ("t") or unscaled ("u") time of the first trace line that reads `change`; -1 if none.
   double when(const std::string& change, const char* clock = "t") const {
     for (const auto& l : trace)
       if (describe(l) == change) return l[clock];
     return -1.0;
   }
-
-  std::vector<rc::Trace::Line> trace;  // before the engine, which may trace while it goes
-  rc::Engine engine;
 };
 
 }  // namespace game::testing

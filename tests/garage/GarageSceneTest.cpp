@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "GameTest.h"
 #include "garage/Garage.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
@@ -16,21 +17,12 @@ namespace game {
 namespace {
 
 // The garage scene file of the fixtures, worked only through its buttons.
-class GarageSceneTest : public ::testing::Test {
+class GarageSceneTest : public testing::GameTest {
  protected:
   GarageSceneTest() {
     Garage::resetClassState();
     engine.setSceneSource(rc::openSceneFolder(RC_TEST_DIR "/garage/fixtures"));
   }
-  rc::GameObject& at(std::string_view path) const { return rc::testing::objectAt(engine, path); }
-  void press(std::string_view path) { ASSERT_TRUE(engine.press(at(path).require<rc::Button>())) << path; }
-  std::string text(std::string_view path) const { return at(path).require<rc::Text>().text(); }
-  bool active(std::string_view path) const { return at(path).activeSelf(); }
-  void run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / 0.01 + 0.5); ++i) engine.step(0.01);
-  }
-
-  rc::Engine engine;
 };
 
 TEST_F(GarageSceneTest, BrowseBuyAndSelectThroughTheButtons) {

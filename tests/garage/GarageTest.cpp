@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTest.h"
 #include "garage/Garage.h"
 #include "platform/core/EngineFixture.h"
 #include "platform/core/SceneSource.h"
@@ -37,7 +38,7 @@ class CodeScenes final : public rc::SceneSource {
   }
 };
 
-class GarageTest : public rc::testing::EngineTest {
+class GarageTest : public testing::GameTest {
  protected:
   GarageTest() {
     Garage::resetClassState();
@@ -74,7 +75,7 @@ class GarageTest : public rc::testing::EngineTest {
            (active("Lock") ? " lock" : "");
   }
   int32_t stored(const std::string& key) { return engine.store().getInt(key); }
-  size_t storeWrites() const { return traceOf("store").size(); }
+  size_t storeWrites() const { return linesOf("store").size(); }
 
   Garage* garage = nullptr;
 

@@ -14,8 +14,8 @@ TEST_F(Player1Test, TheGateHoldsForOneAndAHalfSecondsThenOpens) {
   EXPECT_EQ(body("Truck1").drag(), 100.0f);
   EXPECT_TRUE(active("Markers/Gate1"));
   run(2.0);
-  EXPECT_NEAR(*when("enabled", "Gate", true), t0 + 1.5, 1e-6);
-  EXPECT_NEAR(*when("drag", "Truck1", 0.01f), t0 + 1.5, 1e-6);
+  EXPECT_NEAR(when("enabled", "Gate", true), t0 + 1.5, 1e-6);
+  EXPECT_NEAR(when("drag", "Truck1", 0.01f), t0 + 1.5, 1e-6);
   EXPECT_TRUE(animator("Gate").enabled());
 }
 
@@ -27,9 +27,9 @@ TEST_F(Player1Test, TheFinishShowsTheCrowdAndCompletesOnceAfterTwoAndAHalfSecond
   run(0.5);
   contact("Truck1", "Markers/L1End");  // a second finish while the first waits
   run(3.0);
-  EXPECT_NEAR(*when("active", "Crowd", true), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "UI/Fade", false), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "UI/Complete", true), t0 + 2.5, 1e-6);
+  EXPECT_NEAR(when("active", "Crowd", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Fade", false), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Complete", true), t0 + 2.5, 1e-6);
   EXPECT_TRUE(completed());
   EXPECT_EQ(engine.store().getInt("Level99"), 1);
   run(5.0);
@@ -45,9 +45,9 @@ TEST_F(Player1Test, TheHandOverConsumesItsMarkerAndTheTractorsClearTheOverlay) {
   EXPECT_FALSE(active("Markers/L2"));
   EXPECT_TRUE(active("UI/Fade"));
   run(2.5);
-  EXPECT_NEAR(*when("active", "Tractors/Tractor1", true), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Tractors/Tractor2", false), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "UI/Fade", false), t0 + 2.0, 1e-6);
+  EXPECT_NEAR(when("active", "Tractors/Tractor1", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "Tractors/Tractor2", false), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Fade", false), t0 + 2.0, 1e-6);
   EXPECT_LT(glm::distance(at("Tractors/Tractor1").position(), at("Mark").position()), 1e-5f);
   EXPECT_NEAR(std::abs(glm::dot(at("Tractors/Tractor1").rotation(), at("Mark").rotation())), 1.0, 1e-6);
   contact("Truck1", "Markers/L2");  // consumed: nothing happens
@@ -92,7 +92,7 @@ TEST_F(Player3Test, TheFinishHoldsAndCompletesOnceAfterOneAndAHalfSeconds) {
   run(1.0);
   contact("Tractors/Tractor1", "Markers/Comp2");
   run(5.0);
-  EXPECT_NEAR(*when("active", "UI/Complete", true), t0 + 1.5, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Complete", true), t0 + 1.5, 1e-6);
   EXPECT_EQ(count("active", "UI/Complete", true), 1u);
   EXPECT_TRUE(completed());
 }

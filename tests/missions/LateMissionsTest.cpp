@@ -19,8 +19,8 @@ TEST_F(TractorTest, PiecesFollowHalfASecondAfterEachRoadInListOrder) {
   run(0.2);
   contact("Tractor", "Markers/Road1");
   run(1.0);
-  EXPECT_NEAR(*when("active", "Rait/Piece0", true), t0 + 0.5, 1e-6);
-  EXPECT_NEAR(*when("active", "Rait/Piece1", true), t0 + 0.7, 1e-6);
+  EXPECT_NEAR(when("active", "Rait/Piece0", true), t0 + 0.5, 1e-6);
+  EXPECT_NEAR(when("active", "Rait/Piece1", true), t0 + 0.7, 1e-6);
   for (int k = 2; k < 5; ++k) contact("Tractor", "Markers/Road" + std::to_string(k));
   run(1.0);
   EXPECT_EQ(tractor::i, 3);  // the list holds 3: later steps stop before the increment
@@ -88,7 +88,7 @@ TEST_F(CraneTest, TwoCyclesLoadBothAndSwitchToTheNextVehicle) {
   c().up();
   c().HandleUp();
   run(2.5);
-  EXPECT_NEAR(*when("active", "Rait/Piece0", false), t0 + 2.5, 1e-6);  // x read when the wait ends
+  EXPECT_NEAR(when("active", "Rait/Piece0", false), t0 + 2.5, 1e-6);  // x read when the wait ends
   EXPECT_TRUE(active("Buckets/B0"));
   c().down();
   EXPECT_TRUE(active("Buckets/B5"));
@@ -103,8 +103,8 @@ TEST_F(CraneTest, TwoCyclesLoadBothAndSwitchToTheNextVehicle) {
   run(5.0);
   EXPECT_FALSE(active("Rait/Piece1"));
   EXPECT_TRUE(active("Buckets/B3"));
-  EXPECT_NEAR(*when("active", "UI/Fade", true), t1 + 4.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Crane", false), t1 + 4.5, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Fade", true), t1 + 4.0, 1e-6);
+  EXPECT_NEAR(when("active", "Crane", false), t1 + 4.5, 1e-6);
   EXPECT_TRUE(active("Tractor"));
   EXPECT_LT(glm::distance(at("Tractor").position(), at("Mark").position()), 1e-5f);
   EXPECT_FALSE(active("UI/Fade"));
@@ -149,7 +149,7 @@ TEST_F(LifterTest, APickUpBrakesForASecondAndHidesTheBarrelAtTheCount) {
   EXPECT_TRUE(active("Buckets/B1"));
   EXPECT_TRUE(active("Dust"));
   run(1.5);
-  EXPECT_NEAR(*when("drag", "ForkLift", 0.5f), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("drag", "ForkLift", 0.5f), t0 + 1.0, 1e-6);
   contact("ForkLift", "Markers/Barr1");
   EXPECT_FALSE(active("Barrels/Barrel1"));
   EXPECT_EQ(lifter::i, 2);
@@ -168,22 +168,22 @@ TEST_F(LifterTest, DeliveriesUnloadInNineSecondsAndTheSecondHandsOverToTheMixer)
   EXPECT_TRUE(body("ForkLift").isKinematic());
   EXPECT_LT(glm::distance(at("ForkLift").position(), at("Mark").position()), 1e-5f);
   run(9.5);
-  EXPECT_NEAR(*when("enabled", "ForkLift/Barrel", true), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Arrow", true), t0 + 2.0, 1e-6);
-  EXPECT_NEAR(*when("kinematic", "ForkLift", false), t0 + 7.0, 1e-6);
-  EXPECT_NEAR(*when("enabled", "ForkLift/Barrel", false), t0 + 9.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Barrels/Barrel2", true), t0 + 9.0, 1e-6);
+  EXPECT_NEAR(when("enabled", "ForkLift/Barrel", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "Arrow", true), t0 + 2.0, 1e-6);
+  EXPECT_NEAR(when("kinematic", "ForkLift", false), t0 + 7.0, 1e-6);
+  EXPECT_NEAR(when("enabled", "ForkLift/Barrel", false), t0 + 9.0, 1e-6);
+  EXPECT_NEAR(when("active", "Barrels/Barrel2", true), t0 + 9.0, 1e-6);
   EXPECT_FALSE(active("Mixer"));
 
   const size_t mark = trace.size();
   const double t1 = now();
   contact("ForkLift", "Markers/Conc1");
   run(10.5);
-  EXPECT_NEAR(*when("active", "Barrels/Barrel3", true, mark), t1 + 9.0, 1e-6);
-  EXPECT_NEAR(*when("active", "ForkLift", false, mark), t1 + 9.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Mixer", true, mark), t1 + 9.0, 1e-6);
+  EXPECT_NEAR(when("active", "Barrels/Barrel3", true, mark), t1 + 9.0, 1e-6);
+  EXPECT_NEAR(when("active", "ForkLift", false, mark), t1 + 9.0, 1e-6);
+  EXPECT_NEAR(when("active", "Mixer", true, mark), t1 + 9.0, 1e-6);
   EXPECT_LT(glm::distance(at("Mixer").position(), at("Levels/Level3").position()), 1e-5f);
-  EXPECT_NEAR(*when("active", "UI/Fade", false, mark), t1 + 10.0, 1e-6);  // the mixer's Pom
+  EXPECT_NEAR(when("active", "UI/Fade", false, mark), t1 + 10.0, 1e-6);  // the mixer's Pom
 }
 
 TEST_F(LifterTest, AReplayHandsOverAgain) {
@@ -209,8 +209,8 @@ TEST_F(BildoserTest, RemovalsFollowInListOrderAndTheFinishCompletesAfterSevenAnd
   at("Roads/Piece0").setActive(true);
   at("Roads/Piece1").setActive(true);
   run(1.0);
-  EXPECT_NEAR(*when("active", "Roads/Piece0", false), t0 + 0.5, 1e-6);
-  EXPECT_NEAR(*when("active", "Roads/Piece1", false), t0 + 0.7, 1e-6);
+  EXPECT_NEAR(when("active", "Roads/Piece0", false), t0 + 0.5, 1e-6);
+  EXPECT_NEAR(when("active", "Roads/Piece1", false), t0 + 0.7, 1e-6);
 
   const double t1 = now();
   contact("Dozer", "Markers/Comp");
@@ -219,7 +219,7 @@ TEST_F(BildoserTest, RemovalsFollowInListOrderAndTheFinishCompletesAfterSevenAnd
   run(3.0);
   contact("Dozer", "Markers/Comp2");
   run(10.0);
-  EXPECT_NEAR(*when("active", "UI/Complete", true), t1 + 7.5, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Complete", true), t1 + 7.5, 1e-6);
   EXPECT_EQ(count("active", "UI/Complete", true), 1u);
 }
 
@@ -237,9 +237,9 @@ TEST_F(ConcreateTest, AStopHoldsTheMixerForTwoAndAHalfSecondsWhileThePieceShows)
   EXPECT_TRUE(body("Mixer").isKinematic());
   EXPECT_TRUE(active("Buckets/B3"));
   run(3.0);
-  EXPECT_NEAR(*when("active", "Buckets/B4", true), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Rait/Piece0", true), t0 + 2.5, 1e-6);
-  EXPECT_NEAR(*when("kinematic", "Mixer", false), t0 + 2.5, 1e-6);
+  EXPECT_NEAR(when("active", "Buckets/B4", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "Rait/Piece0", true), t0 + 2.5, 1e-6);
+  EXPECT_NEAR(when("kinematic", "Mixer", false), t0 + 2.5, 1e-6);
 }
 
 TEST_F(ConcreateTest, AStopPastTheListKeepsTheMixerHeld) {
@@ -263,7 +263,7 @@ TEST_F(ConcreateTest, TheHandOverClearsTheOverlayAndTheFinishCompletesOnce) {
   run(0.5);
   contact("Mixer", "Markers/Comp2");
   run(3.0);
-  EXPECT_NEAR(*when("active", "UI/Complete", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Complete", true), t0 + 1.0, 1e-6);
   EXPECT_EQ(count("active", "UI/Complete", true), 1u);
   EXPECT_TRUE(body("Mixer").isKinematic());
 }

@@ -54,7 +54,7 @@ TEST_F(Player2Test, TheFinishFreezesAtOnceAndCompletesOnceASecondLater) {
   run(0.5);
   contact("Loader", "Markers/Comp2");
   run(3.0);
-  EXPECT_NEAR(*when("active", "UI/Complete", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Complete", true), t0 + 1.0, 1e-6);
   EXPECT_EQ(count("active", "UI/Complete", true), 1u);
 }
 
@@ -66,7 +66,7 @@ TEST_F(Player2Test, TheFirstDoorSequenceToEndDisablesTheController) {
   run(0.5);
   loader().buttondown();
   run(3.0);
-  EXPECT_NEAR(*when("enabled", "Loader/Bucket", false), t0 + 2.0, 1e-6);
+  EXPECT_NEAR(when("enabled", "Loader/Bucket", false), t0 + 2.0, 1e-6);
   EXPECT_FALSE(animator("Loader/Bucket").enabled());
 }
 
@@ -119,9 +119,9 @@ TEST_F(Player4Test, ARoadSlowsForASecondThenLaysTheNextPiece) {
   run(0.5);
   contact("DumpTruck", "Markers/Road1");  // less than a second later: consecutive pieces
   run(1.5);
-  EXPECT_NEAR(*when("drag", "DumpTruck", 0.01f), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Roads/Piece0", true), t0 + 1.0, 1e-6);
-  EXPECT_NEAR(*when("active", "Roads/Piece1", true), t0 + 1.5, 1e-6);
+  EXPECT_NEAR(when("drag", "DumpTruck", 0.01f), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "Roads/Piece0", true), t0 + 1.0, 1e-6);
+  EXPECT_NEAR(when("active", "Roads/Piece1", true), t0 + 1.5, 1e-6);
   EXPECT_EQ(Player4::i, 2);
 }
 
@@ -161,8 +161,8 @@ TEST_F(Player4Test, TheHandOverPlacesTheLoaderAndCallsLevelFiveTwoSecondsLater) 
   EXPECT_TRUE(active("UI/Fade"));
   EXPECT_EQ(body("DumpTruck").drag(), 100.0f);
   run(2.5);
-  EXPECT_NEAR(*when("active", "Anim1", true), t0 + 2.0, 1e-6);
-  EXPECT_NEAR(*when("active", "UI/Fade", false), t0 + 2.0, 1e-6);
+  EXPECT_NEAR(when("active", "Anim1", true), t0 + 2.0, 1e-6);
+  EXPECT_NEAR(when("active", "UI/Fade", false), t0 + 2.0, 1e-6);
   EXPECT_FALSE(active("DumpTruck"));  // level5 hides the truck it was given as `player`
 }
 
