@@ -111,6 +111,37 @@ TEST_F(Player4Test, TheWorkStopMakesBothButtonsUsable) {
   EXPECT_EQ(body("DumpTruck").drag(), 0.01f);
 }
 
+TEST_F(Player4Test, LoweringTheBodyAndRaisingTheDoorSendTheTruckOn) {
+  auto& truck = script<Player4>("DumpTruck");
+  contact("DumpTruck", "Markers/Dg");
+  truck.bodyup();
+  truck.doordown();
+  at("Arrows/A3").setActive(true);
+  body("DumpTruck").setDrag(100);
+  truck.bodydown();
+  EXPECT_FALSE(active("Arrows/A3"));
+  EXPECT_TRUE(active("Arrows/A4"));
+  EXPECT_TRUE(animator("DumpTruck/Body").getBool("Body"));
+  EXPECT_FALSE(active("Arrow"));
+  truck.doorup();
+  EXPECT_FALSE(active("Arrows/A4"));
+  EXPECT_TRUE(animator("DumpTruck/Door").getBool("Door"));
+  EXPECT_EQ(body("DumpTruck").drag(), 0.01f);
+  EXPECT_TRUE(active("Arrow"));
+}
+
+TEST_F(Player4Test, TheFinishHoldsTheTruckAndCompletesTheLevelAfterASecondAndAHalf) {
+  const double t0 = now();
+  contact("DumpTruck", "Markers/Comp");
+  EXPECT_TRUE(body("DumpTruck").isKinematic());
+  EXPECT_TRUE(active("Markers/Comp"));  // the finish is not consumed
+  run(1.4);
+  EXPECT_FALSE(completed());
+  run(0.2);
+  EXPECT_TRUE(completed());
+  EXPECT_NEAR(when("active", "UI/Complete", true), t0 + 1.5, 1e-6);
+}
+
 TEST_F(Player4Test, ARoadSlowsForASecondThenLaysTheNextPiece) {
   const double t0 = now();
   contact("DumpTruck", "Markers/Road0");
