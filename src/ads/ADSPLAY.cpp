@@ -192,7 +192,8 @@ namespace {
 
 // An event of a rewarded ad reaches the service that subscribed, as a guarded hook. Should that
 // service be gone, the live one of the same engine, if any, hears it instead (the handlers
-// touch only the log and the process-wide flag); with none the event is dropped.
+// touch only the log and the process-wide flag); with none the event is dropped
+// (docs/decisions.md).
 template <class Arg>
 rc::ads::AdHandler<Arg> to(ADSPLAY& service, const char* name,
                            void (ADSPLAY::*handler)(const rc::ads::RewardedAd*, const Arg&)) {
@@ -275,7 +276,7 @@ void ADSPLAY::GiveRewardsMine(int32_t) {
     case 3: key = keys::kTotalGold, amount = 100; break;
     default: return;
   }
-  // A counter at the top of its range stays there rather than wrapping to a negative value.
+  // A counter at the top of its range stays there rather than wrapping (docs/decisions.md).
   const int64_t sum = int64_t{store().getInt(key)} + amount;
   store().setInt(key, static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
 }

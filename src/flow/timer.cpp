@@ -20,7 +20,7 @@ void timer::onStart() { currenttime = Startingtime; }
 
 // 1. Scaled time counts down, so it stands still while time is stopped.
 // 2.-3. Whole minutes and seconds, two digits each. The frame that runs out may overshoot below
-//    zero; it already reads 00:00.
+//    zero; it already reads 00:00 (docs/decisions.md).
 // 4. Out of time: stop the level and fail it, every frame from then on.
 void timer::onFrame() {
   currenttime -= deltaTime();

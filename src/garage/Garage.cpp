@@ -87,7 +87,7 @@ void Garage::Buy() {
     if (store().getInt(keys::kTotalCash) < cost) {
       Panel[1]->setActive(true);
     } else {
-      // In 64 bits: a negative price in the scene must not overflow the balance.
+      // In 64 bits: a negative price in the scene must not overflow the balance (docs/decisions.md).
       const int64_t left = int64_t{store().getInt(keys::kTotalCash)} - cost;
       store().setInt(keys::kTotalCash, static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
       store().setInt(keys::vehicle(_index), 1);

@@ -1,5 +1,5 @@
 #pragma once
-// Labels hold UTF-8; the typewriter counts 16-bit text units. These two functions carry text
+// Labels hold UTF-8; the typewriter counts 16-bit text units (docs/decisions.md). These two functions carry text
 // across without ever producing a broken character.
 #include <cstddef>
 #include <string>

@@ -59,7 +59,7 @@ class ClassInfoBase {
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const std::vector<MethodInfo>& methods() const { return methods_; }
   // A class's `static void resetOnLoad()`, when it has one: its class-wide state starts
-  // afresh on every scene load.
+  // afresh on every scene load (docs/decisions.md).
   void (*resetOnLoad)() = nullptr;
 
  protected:
