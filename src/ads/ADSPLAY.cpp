@@ -28,23 +28,10 @@ void ADSPLAY::reflect(rc::ClassInfo<ADSPLAY>& c) {
       .field("myAdmobRewardedID", &ADSPLAY::myAdmobRewardedID)
       .field("AltNetworkGameID", &ADSPLAY::AltNetworkGameID)
       .field("placementId", &ADSPLAY::placementId);
-  c.method("ShowTopBigBanner", &ADSPLAY::ShowTopBigBanner)
-      .method("ShowSmartBanner", &ADSPLAY::ShowSmartBanner)
-      .method("ShowSmallBanner", &ADSPLAY::ShowSmallBanner)
-      .method("ShowRectangleBanner", &ADSPLAY::ShowRectangleBanner)
-      .method("ShowSmallRectangleBanner", &ADSPLAY::ShowSmallRectangleBanner)
-      .method("HideTopBigBanner", &ADSPLAY::HideTopBigBanner)
-      .method("HideSmartBanner", &ADSPLAY::HideSmartBanner)
-      .method("HideSmallBanner", &ADSPLAY::HideSmallBanner)
-      .method("HideRectangleBanner", &ADSPLAY::HideRectangleBanner)
-      .method("HideSmallRectangleBanner", &ADSPLAY::HideSmallRectangleBanner)
-      .method("DestroyAdmobBannerTop", &ADSPLAY::DestroyAdmobBannerTop)
-      .method("DestroyAdmobRectangle", &ADSPLAY::DestroyAdmobRectangle)
-      .method("HideAllAds", &ADSPLAY::HideAllAds)
-      .method("ShowAdMobinterstitial", &ADSPLAY::ShowAdMobinterstitial)
-      .method("HideInterstitial", &ADSPLAY::HideInterstitial)
-      .method("DestroyInterstitial", &ADSPLAY::DestroyInterstitial)
-      .method("CheckRewardedVideo", &ADSPLAY::CheckRewardedVideo)
+#define RC_METHOD(name) c.method(#name, &ADSPLAY::name);
+  RC_AD_OPERATIONS(RC_METHOD)
+#undef RC_METHOD
+  c.method("CheckRewardedVideo", &ADSPLAY::CheckRewardedVideo)
       .method("InitializeAds", &ADSPLAY::InitializeAds)
       .method("ShowRewardAd", &ADSPLAY::ShowRewardAd);
 }

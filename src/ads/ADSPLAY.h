@@ -21,6 +21,15 @@ namespace rc {
 class Engine;
 }
 
+// The service's button operations without an argument, listed once: the service declares and
+// reflects them, and AdsCalls forwards each. (ShowRewardAd takes the reward kind.)
+#define RC_AD_OPERATIONS(X)                                                                      \
+  X(ShowTopBigBanner) X(ShowSmartBanner) X(ShowSmallBanner) X(ShowRectangleBanner)                \
+  X(ShowSmallRectangleBanner) X(HideTopBigBanner) X(HideSmartBanner) X(HideSmallBanner)           \
+  X(HideRectangleBanner) X(HideSmallRectangleBanner) X(DestroyAdmobBannerTop)                    \
+  X(DestroyAdmobRectangle) X(HideAllAds) X(ShowAdMobinterstitial) X(HideInterstitial)            \
+  X(DestroyInterstitial)
+
 namespace game {
 
 class ADSPLAY : public rc::Script {
@@ -44,22 +53,9 @@ class ADSPLAY : public rc::Script {
   // The live service of this engine, or nullptr; creates nothing.
   static ADSPLAY* live(rc::Engine& engine);
 
-  void ShowTopBigBanner();
-  void ShowSmartBanner();
-  void ShowSmallBanner();
-  void ShowRectangleBanner();
-  void ShowSmallRectangleBanner();
-  void HideTopBigBanner();
-  void HideSmartBanner();
-  void HideSmallBanner();
-  void HideRectangleBanner();
-  void HideSmallRectangleBanner();
-  void DestroyAdmobBannerTop();
-  void DestroyAdmobRectangle();
-  void HideAllAds();
-  void ShowAdMobinterstitial();
-  void HideInterstitial();
-  void DestroyInterstitial();
+#define RC_DECLARE(name) void name();
+  RC_AD_OPERATIONS(RC_DECLARE)
+#undef RC_DECLARE
   bool CheckRewardedVideo();
 
   // Sets up the five banners, the interstitial and the rewarded video; only the first call of

@@ -4,6 +4,7 @@
 // reached through ADSPLAY::Instance.
 #include <cstdint>
 
+#include "ads/ADSPLAY.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Script.h"
 
@@ -11,22 +12,9 @@ namespace game {
 
 class AdsCalls : public rc::Script {
  public:
-  void ShowTopBigBanner();
-  void ShowSmartBanner();
-  void ShowSmallBanner();
-  void ShowRectangleBanner();
-  void ShowSmallRectangleBanner();
-  void HideTopBigBanner();
-  void HideSmartBanner();
-  void HideSmallBanner();
-  void HideRectangleBanner();
-  void HideSmallRectangleBanner();
-  void DestroyAdmobBannerTop();
-  void DestroyAdmobRectangle();
-  void HideAllAds();
-  void ShowAdMobinterstitial();
-  void HideInterstitial();
-  void DestroyInterstitial();
+#define RC_DECLARE(name) void name();
+  RC_AD_OPERATIONS(RC_DECLARE)
+#undef RC_DECLARE
   void ShowRewardAd(int32_t myrewardType);
 
   static void reflect(rc::ClassInfo<AdsCalls>& c);
