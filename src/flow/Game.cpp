@@ -1,6 +1,7 @@
 #include "flow/Game.h"
 
 #include <string>
+#include <vector>
 
 #include "ads/ADSPLAY.h"
 #include "flow/LevelSelection.h"
@@ -62,68 +63,52 @@ void Game::onStart() {
   ADSPLAY::Instance(engine()).HideTopBigBanner();
 }
 
+namespace {
+
+// One step of a level's set-up: show (or hide) an entry of a list, show (or hide) a single
+// object, or start a sequence. Rows keep the order the steps run in, which the trace shows.
+struct SetUpStep {
+  rc::ObjectList Game::*list = nullptr;
+  int32_t index = 0;
+  rc::SceneObjectRef Game::*object = nullptr;
+  rc::TimedSequence (Game::*sequence)() = nullptr;
+  bool on = true;
+};
+
+constexpr SetUpStep show(rc::ObjectList Game::*list, int32_t index) { return {list, index, nullptr, nullptr, true}; }
+constexpr SetUpStep show(rc::SceneObjectRef Game::*object, bool on = true) { return {nullptr, 0, object, nullptr, on}; }
+constexpr SetUpStep start(rc::TimedSequence (Game::*sequence)()) { return {nullptr, 0, nullptr, sequence, true}; }
+
+}  // namespace
+
+// The level table: what each level shows at its start, in order.
 void Game::setUpLevel(int32_t level) {
+  static const std::vector<SetUpStep> table[kLevelCount] = {
+      {show(&Game::roads, 0), show(&Game::Players, 0), show(&Game::controlbutton, false), start(&Game::Delayman)},
+      {show(&Game::roads, 1), show(&Game::Players, 5)},
+      {show(&Game::trucmate, 0), show(&Game::roads, 2), show(&Game::Players, 4), show(&Game::button, 2),
+       show(&Game::button, 3)},
+      {show(&Game::roads, 3), show(&Game::controlbuttonaL1), show(&Game::Players, 1), show(&Game::button, 0),
+       show(&Game::button, 1)},
+      {show(&Game::roads, 4), show(&Game::Players, 2)},
+      {show(&Game::roads, 4), show(&Game::Players, 3), start(&Game::delayl4)},
+      {show(&Game::rait), show(&Game::roads, 4), show(&Game::Players, 4), show(&Game::Handle, 0),
+       show(&Game::Handle, 1)},
+      {show(&Game::roads, 5), show(&Game::Players, 6)},
+      {show(&Game::roads, 5), show(&Game::Players, 7)},
+      {show(&Game::roads, 6), show(&Game::Players, 8)},
+      {show(&Game::Players, 0), show(&Game::roads, 7)},
+  };
   Levelno->setText(std::to_string(level + 1));
   LevelSS[level]->setActive(true);
   for (int32_t k = 0; k <= 8; ++k) Players[k]->placeAt(*Positions[level]);
-
-  switch (level) {
-    case 0:
-      roads[0]->setActive(true);
-      Players[0]->setActive(true);
-      controlbutton->setActive(false);
-      startSequence(Delayman());
-      break;
-    case 1:
-      roads[1]->setActive(true);
-      Players[5]->setActive(true);
-      break;
-    case 2:
-      trucmate[0]->setActive(true);
-      roads[2]->setActive(true);
-      Players[4]->setActive(true);
-      button[2]->setActive(true);
-      button[3]->setActive(true);
-      break;
-    case 3:
-      roads[3]->setActive(true);
-      controlbuttonaL1->setActive(true);
-      Players[1]->setActive(true);
-      button[0]->setActive(true);
-      button[1]->setActive(true);
-      break;
-    case 4:
-      roads[4]->setActive(true);
-      Players[2]->setActive(true);
-      break;
-    case 5:
-      roads[4]->setActive(true);
-      Players[3]->setActive(true);
-      startSequence(delayl4());
-      break;
-    case 6:
-      rait->setActive(true);
-      roads[4]->setActive(true);
-      Players[4]->setActive(true);
-      Handle[0]->setActive(true);
-      Handle[1]->setActive(true);
-      break;
-    case 7:
-      roads[5]->setActive(true);
-      Players[6]->setActive(true);
-      break;
-    case 8:
-      roads[5]->setActive(true);
-      Players[7]->setActive(true);
-      break;
-    case 9:
-      roads[6]->setActive(true);
-      Players[8]->setActive(true);
-      break;
-    case 10:
-      Players[0]->setActive(true);
-      roads[7]->setActive(true);
-      break;
+  for (const SetUpStep& step : table[level]) {
+    if (step.list)
+      (this->*step.list)[step.index]->setActive(step.on);
+    else if (step.object)
+      (this->*step.object)->setActive(step.on);
+    else
+      startSequence((this->*step.sequence)());
   }
 }
 
