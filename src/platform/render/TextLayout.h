@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace rc {
+#include "platform/core/Utf8.h"
 
-std::u32string decodeUtf8(std::string_view text);
+namespace rc {
 
 class FontMetrics {
  public:

@@ -160,7 +160,7 @@ TEST(TextLayoutTest, Utf8DecodesAndBrokenBytesShowAsReplacements) {
   EXPECT_EQ(decodeUtf8("a\xFF" "b"), U"a\uFFFD" "b");
   EXPECT_EQ(decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD") << "overlong";
   EXPECT_EQ(decodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD") << "surrogate";
-  EXPECT_EQ(decodeUtf8("end\xE2\x96"), U"end\uFFFD\uFFFD") << "cut short";
+  EXPECT_EQ(decodeUtf8("end\xE2\x96"), U"end\uFFFD") << "cut short: one per maximal ill-formed part";
 }
 
 // ---------------------------------------------------------------- driving pads
