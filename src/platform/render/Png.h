@@ -1,5 +1,5 @@
 #pragma once
-// PNG files of the frame, written with zlib (SDL itself writes only BMP).
+// PNG files of the frame, encoded by stb_image_write (SDL itself writes only BMP).
 #include <cstdint>
 #include <string>
 #include <vector>
