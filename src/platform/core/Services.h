@@ -19,7 +19,7 @@ class AudioOut {
   virtual void pauseAll(bool paused) { (void)paused; }
 };
 
-inline constexpr std::size_t kRecordingKeeps = 256;
+inline constexpr std::size_t kRecordingKeeps = 64;
 
 template <class T>
 void keepLatest(std::deque<T>& kept, T item) {
