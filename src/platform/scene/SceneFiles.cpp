@@ -158,7 +158,11 @@ class FolderSource final : public SceneSource {
   void readBuildList() {
     const fs::path path = folder_ / "build.json";
     buildFile_ = path.generic_string();
-    json root = scene::readStrictJsonFile(path, buildFile_);
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (!ec && !inside(real, realFolder()))
+      throw SceneError(buildFile_ + ": " + outside("build.json", real));
+    json root = scene::readStrictJsonFile(ec ? path : real, buildFile_);
     if (!root.is_object()) throw SceneError(buildFile_ + ": expected {\"scenes\": [...]}");
     for (auto it = root.begin(); it != root.end(); ++it)
       if (it.key() != "scenes") fail(it.key(), "unknown key; expected scenes");

@@ -143,6 +143,11 @@ TEST(SceneFolderBounds, FilesThatLeadOutsideTheFolderAreRefusedByEntry) {
     }
   }
 
+  // So is a build list that lives elsewhere.
+  fs::create_directories(root.path() / "elsewhere");
+  fs::create_symlink("../scenes/build.json", root.path() / "elsewhere/build.json");
+  EXPECT_THROW(openSceneFolder(root.path() / "elsewhere"), SceneError);
+
   // Names that leave the folder as written are refused when the build list is read.
   const std::pair<const char*, const char*> listed[] = {
       {R"({"scenes": [{"name": "X", "file": "../outside.json"}]})", "build.json: scenes[0].file: must name a file inside"},
