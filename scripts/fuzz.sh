@@ -4,7 +4,8 @@
 #   --seconds S  fuzzing time per harness (default 60); the harnesses run side by side
 #   --jobs N     fuzzing processes per harness (default 1; more uses libFuzzer's -fork=N)
 #   HARNESS      fuzz_scene, fuzz_scenario (default: both)
-# Seeds are the scene and scenario files of scenes/ and tests/. The corpus grows in
+# Seeds are the scene and scenario files of scenes/ and tests/, and a few made here: inputs
+# nested as deep and files as large as -max_len allows. The corpus grows in
 # build-fuzz/corpus/<harness>/ and is kept between runs. A crash, leak or timeout is saved in
 # build-fuzz/crashes/<harness>/ and fails the run; replay one with
 #   build-fuzz/fuzz/<harness> build-fuzz/crashes/<harness>/<file>
@@ -19,7 +20,7 @@ while (($#)); do
   case "$1" in
     --seconds) seconds="${2:?--seconds needs a value}"; shift 2 ;;
     --jobs) forks="${2:?--jobs needs a value}"; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     fuzz_scene|fuzz_scenario) harnesses+=("$1"); shift ;;
     *) echo "fuzz.sh: unknown argument '$1'" >&2; exit 2 ;;
   esac
@@ -58,6 +59,29 @@ seeds() {
   esac
 }
 
+# repeat TEXT N: TEXT N times.
+repeat() {
+  local out
+  printf -v out '%*s' "$2" ''
+  printf '%s' "${out// /$1}"
+}
+
+# made HARNESS DIR: writes the made seeds into DIR. Each stays within -max_len (65536 bytes).
+made() {
+  local d="$2"
+  case "$1" in
+    fuzz_scene)
+      { printf '{"objects": [{"name": "A", "tag": '; repeat '[' 32000; repeat ']' 32000; printf '}]}'; } >"$d/made_deep_arrays.json"
+      { printf '{"objects": ['; repeat '{"name": "A", "children": [' 2000; repeat ']}' 2000; printf ']}'; } >"$d/made_deep_objects.json"
+      { printf '{"objects": [{"name": "Top"}'; for ((i = 0; i < 1200; ++i)); do
+          printf ', {"name": "B%d", "rigidbody": {}, "collider": {}}' "$i"; done; printf ']}'; } >"$d/made_many_bodies.json" ;;
+    fuzz_scenario)
+      { printf '{"steps": [{"expect": '; repeat '[' 32000; repeat ']' 32000; printf '}]}'; } >"$d/made_deep_expect.json"
+      { printf '{"steps": [{"expect": '; repeat '{"kind": ' 6500; printf '1'; repeat '}' 6500; printf '}]}'; } >"$d/made_deep_objects.json"
+      { printf '{"steps": [{"wait": 0}'; for ((i = 0; i < 4900; ++i)); do printf ', {"wait": 1}'; done; printf ']}'; } >"$d/made_many_steps.json" ;;
+  esac
+}
+
 dict() {
   case "$1" in
     fuzz_scene) echo "$root/fuzz/scene.dict" ;;
@@ -74,6 +98,8 @@ for h in "${harnesses[@]}"; do
     cp "$f" "$dir/seeds/$h/$(echo "$f" | tr / _)"
     n=$((n + 1))
   done < <(seeds "$h")
+  made "$h" "$dir/seeds/$h"
+  n=$(ls "$dir/seeds/$h" | wc -l)
   echo "fuzz.sh: $h: $n seed files, $seconds s"
   fork=()
   ((forks > 1)) && fork=(-fork="$forks" -ignore_crashes=0)

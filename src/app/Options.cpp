@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #ifndef RC_VERSION
@@ -18,21 +19,17 @@ const char* const kUsage =
     "                (roadcrew --help explains them)\n";
 
 // A checked number, so that "nan", "1e999", "2.5" for a count and negative values are refused
-// with a reason.
-CLI::Validator number(double min, bool minInclusive, double max, const std::string& what, bool whole = false) {
+// with a reason. A number past a double's range is out of range, not "not a number".
+CLI::Validator number(double min, double max, const std::string& what, bool whole = false) {
   return CLI::Validator(
       [=](std::string& s) -> std::string {
-        double v = 0.0;
-        try {
-          size_t used = 0;
-          v = std::stod(s, &used);
-          if (used != s.size()) return "'" + s + "' is not a number";
-        } catch (const std::exception&) {
-          return "'" + s + "' is not a number";
-        }
+        const char* begin = s.c_str();
+        char* end = nullptr;
+        const double v = std::strtod(begin, &end);
+        if (s.empty() || end == begin || *end != '\0') return "'" + s + "' is not a number";
         if (whole && (s.find_first_not_of("+-0123456789") != std::string::npos))
           return "'" + s + "' is not a whole number";
-        if (!std::isfinite(v) || v < min || (!minInclusive && v == min) || v > max) return what;
+        if (!std::isfinite(v) || v < min || v > max) return what;
         return {};
       },
       "");
@@ -71,20 +68,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                        ->type_name("NAME")->check(nonEmpty());
   auto* levelOpt = app.add_option("--level", level, "Select level index N (0-10: level 1 is 0); without --scene, start in Game")
                        ->type_name("N")
-                       ->check(number(0, true, kLevelCount - 1,
+                       ->check(number(0, kLevelCount - 1,
                                       "must be a level index from 0 to " + std::to_string(kLevelCount - 1), true));
   auto* storeOpt = app.add_option("--store", store,
                                   "Settings file (default: settings.db in the user's data folder; "
                                   ":memory: keeps nothing)")
                        ->type_name("PATH")->check(nonEmpty());
   auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after S seconds of game time (unscaled)")
-                         ->type_name("S")->check(number(0, true, 1e9, "must be 0 or more seconds"));
+                         ->type_name("S")->check(number(0, 1e9, "must be from 0 to 1000000000 seconds"));
   auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")
                         ->type_name("N")
-                        ->check(number(0, true, 1e15, "must be 0 or more frames", true));
+                        ->check(number(0, 1e15, "must be a whole number of frames from 0 to 1000000000000000", true));
   auto* dtOpt = app.add_option("--fixed-dt", fixedDt, "Frame time in seconds (headless default 1/60)")
                     ->type_name("SECONDS")
-                    ->check(number(0, false, kMaxFixedDt, "must be more than 0 and at most 0.1 seconds"));
+                    ->check(number(kMinFixedDt, kMaxFixedDt, kFixedDtRange));
   auto* scenarioOpt = app.add_option("--scenario", scenario, "Run this scenario file (always headless)")
                           ->type_name("FILE")->check(nonEmpty());
   auto* autoplayOpt = app.add_flag("--autoplay", o.autoplay, "Let the level's playbook play it (needs --level)");
@@ -98,10 +95,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
   auto* adLatencyOpt = app.add_option("--ad-latency", adLatency, "Frames the offline ad network takes to load an advertisement (default 30)")
                            ->type_name("FRAMES")
-                           ->check(number(1, true, 1e6, "must be a whole number of frames from 1 to 1000000", true));
+                           ->check(number(1, 1e6, "must be a whole number of frames from 1 to 1000000", true));
   auto* adFillOpt = app.add_option("--ad-fill", adFill, "Share of ad loads that get an advertisement, 0 to 1 (default 1)")
                         ->type_name("SHARE")
-                        ->check(number(0, true, 1, "must be a share from 0 to 1"));
+                        ->check(number(0, 1, "must be a share from 0 to 1"));
 
   secondsOpt->excludes(framesOpt);
   scenarioOpt->excludes(autoplayOpt);

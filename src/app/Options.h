@@ -13,6 +13,9 @@ inline constexpr int kLevelCount = 11;
 inline constexpr double kDefaultFixedDt = 1.0 / 60.0;
 // The physics runs at most 5 steps of 0.02 s a frame; a longer frame would drop steps.
 inline constexpr double kMaxFixedDt = 0.1;
+// Below this a run makes too little progress a frame to ever end.
+inline constexpr double kMinFixedDt = 0.0001;
+inline constexpr const char* kFixedDtRange = "must be from 0.0001 to 0.1 seconds";
 inline constexpr const char* kMemoryStore = ":memory:";
 
 struct Options {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "app/Options.h"
 #include "app/Steps.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/scene/StrictJson.h"
 
 namespace rc {
 namespace {
@@ -89,14 +88,17 @@ Scenario parseScenario(const nlohmann::json& j, const std::string& name) {
     } else if (k == "store") {
       if (!v.is_object()) fail(where, "expected an object of keys and integer values");
       for (auto& [key, value] : v.items()) {
-        if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+        // An unsigned value above INT64_MAX would wrap as int64_t, so it is compared unsigned.
+        if (!value.is_number_integer() ||
+            (value.is_number_unsigned() && value.get<uint64_t>() > std::numeric_limits<int32_t>::max()) ||
+            value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
             value.get<int64_t>() > std::numeric_limits<int32_t>::max())
           fail(where + "." + key, "expected a 32-bit integer");
         s.store.emplace_back(key, value.get<int32_t>());
       }
     } else if (k == "fixed_dt") {
       double dt = number(v, where);
-      if (!(dt > 0.0) || dt > kMaxFixedDt) fail(where, "must be more than 0 and at most 0.1 seconds");
+      if (!(dt >= kMinFixedDt) || dt > kMaxFixedDt) fail(where, kFixedDtRange);
       s.fixedDt = dt;
     } else if (k == "timeout") {
       s.timeout = number(v, where);
@@ -116,22 +118,26 @@ Scenario parseScenario(const nlohmann::json& j, const std::string& name) {
   return s;
 }
 
+// Scenario files are read as scene files are: the same limits, duplicate keys refused, and the
+// same messages.
 Scenario parseScenarioText(const std::string& text, const std::string& name) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {  // syntax errors, and numbers past a double's range
-    fail(name, std::string("not valid JSON: ") + e.what());
+    j = scene::parseStrictJson(text, name);
+  } catch (const SceneError& e) {
+    throw ScenarioError(e.what());
   }
   return parseScenario(j, name);
 }
 
 Scenario readScenario(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) fail(file.string(), "cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScenarioText(text.str(), file.string());
+  std::string text;
+  try {
+    text = scene::readInputFile(file, file.string());
+  } catch (const SceneError& e) {
+    throw ScenarioError(e.what());
+  }
+  return parseScenarioText(text, file.string());
 }
 
 // ---------------------------------------------------------------- the runner

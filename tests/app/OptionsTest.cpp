@@ -18,13 +18,17 @@ TEST(OptionsTest, BadArgumentsGiveStatusTwoOneLineAndTheUsage) {
       {{"--level", "two"}, "--level"},
       {{"--level"}, "--level"},
       {{"--seconds", "1", "--frames", "60"}, "excludes"},
-      {{"--seconds", "-1"}, "--seconds: must be 0 or more seconds"},
+      {{"--seconds", "-1"}, "--seconds: must be from 0 to 1000000000 seconds"},
+      {{"--seconds", "1e10"}, "--seconds: must be from 0 to 1000000000 seconds"},
+      {{"--seconds", "1e999"}, "--seconds: must be from 0 to 1000000000 seconds"},
       {{"--seconds", "nan"}, "--seconds"},
-      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "-3"}, "--frames: must be a whole number of frames from 0 to 1000000000000000"},
       {{"--frames", "1.5"}, "--frames: '1.5' is not a whole number"},
       {{"--level", "1e1"}, "--level: '1e1' is not a whole number"},
-      {{"--fixed-dt", "0"}, "--fixed-dt: must be more than 0 and at most 0.1 seconds"},
-      {{"--fixed-dt", "0.5"}, "--fixed-dt: must be more than 0"},
+      {{"--fixed-dt", "0"}, "--fixed-dt: must be from 0.0001 to 0.1 seconds"},
+      {{"--fixed-dt", "0.5"}, "--fixed-dt: must be from 0.0001 to 0.1 seconds"},
+      {{"--fixed-dt", "1e-300"}, "--fixed-dt: must be from 0.0001 to 0.1 seconds"},
+      {{"--fixed-dt", "4.9e-324"}, "--fixed-dt: must be from 0.0001 to 0.1 seconds"},
       {{"--fixed-dt", "1/60"}, "--fixed-dt: '1/60' is not a number"},
       {{"--autoplay"}, "--autoplay requires --level"},
       {{"--autoplay", "--level", "1", "--scenario", "a.json"}, "excludes"},
@@ -73,7 +77,7 @@ TEST(OptionsTest, GoodArgumentsAreKept) {
   EXPECT_FALSE(none.options.level || none.options.scene || none.options.store || none.options.fixedDt);
 
   CommandLine cl = parseCommandLine({"--headless", "--scene", "Game", "--level", "10", "--store", ":memory:",
-                                     "--frames", "0", "--fixed-dt", "0.01", "--scenario", "s.json", "--trace",
+                                     "--frames", "0", "--fixed-dt", "0.0001", "--scenario", "s.json", "--trace",
                                      "t.jsonl", "--scenes", "dir", "--ad-latency", "4", "--ad-fill", "0.5"});
   ASSERT_FALSE(cl.exitStatus) << cl.err;
   const Options& o = cl.options;
@@ -82,7 +86,7 @@ TEST(OptionsTest, GoodArgumentsAreKept) {
   EXPECT_EQ(o.level, 10);
   EXPECT_EQ(o.store, ":memory:");
   EXPECT_EQ(o.frames, 0);
-  EXPECT_EQ(o.fixedDt, 0.01);
+  EXPECT_EQ(o.fixedDt, 0.0001);
   EXPECT_EQ(o.adLatency, 4);
   EXPECT_EQ(o.adFill, 0.5);
   EXPECT_EQ(o.scenario, "s.json");

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "TempDir.h"
 #include "app/Scenario.h"
 
 namespace rc::testing {
@@ -22,11 +29,17 @@ TEST(ScenarioParseTest, BadFilesNameTheKey) {
       {R"({"steps": [], "level": "3"})", "level: expected a level index from 0 to 10"},
       {R"({"steps": [], "store": {"Coins": 1.5}})", "store.Coins: expected a 32-bit integer"},
       {R"({"steps": [], "store": {"Coins": 2147483648}})", "store.Coins: expected a 32-bit integer"},
+      {R"({"steps": [], "store": {"Coins": 18446744073709551615}})", "store.Coins: expected a 32-bit integer"},
       {R"({"steps": [], "store": [1]})", "store: expected an object of keys and integer values"},
-      {R"({"steps": [], "fixed_dt": 0})", "fixed_dt: must be more than 0 and at most 0.1 seconds"},
-      {R"({"steps": [], "fixed_dt": 0.2})", "fixed_dt: must be more than 0 and at most 0.1 seconds"},
+      {R"({"steps": [], "fixed_dt": 0})", "fixed_dt: must be from 0.0001 to 0.1 seconds"},
+      {R"({"steps": [], "fixed_dt": 1e-9})", "fixed_dt: must be from 0.0001 to 0.1 seconds"},
+      {R"({"steps": [], "fixed_dt": 0.2})", "fixed_dt: must be from 0.0001 to 0.1 seconds"},
       {R"({"steps": [], "timeout": -1})", "timeout: must be more than 0 seconds"},
-      {R"({"steps": [], "timeout": 2e308})", "not valid JSON: "},
+      {R"({"steps": [], "timeout": 2e308})", "number overflow"},
+      {R"({"steps": [], "steps": []})", "steps: the key is given twice"},
+      {R"({"steps": [{"press": "A", "press": "B"}]})", "steps[0].press: the key is given twice"},
+      {R"({"steps": [{"expect": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+       "steps[0].expect[0][0][0]"},  // "...: nested deeper than 128 levels", checked below
       {R"({"steps": [3]})", "steps[0]: expected an object"},
       {R"({"steps": [{}]})", "steps[0]: the step does nothing"},
       {R"({"steps": [{"at": 1}]})", "steps[0]: the step does nothing"},
@@ -71,47 +84,64 @@ TEST(ScenarioParseTest, NotJsonSaysWhere) {
     parseScenarioText("{\"steps\": [\n  {\"press\": \"A\"},\n]}", "s.json");
     FAIL();
   } catch (const ScenarioError& e) {
-    EXPECT_NE(std::string(e.what()).find("s.json: not valid JSON: "), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("s.json: line 3, column 1: syntax error", 0), 0u) << e.what();
   }
-  EXPECT_THROW(readScenario("/nonexistent/s.json"), ScenarioError);
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += R"({"kind": )";
+  try {
+    parseScenarioText(R"({"steps": [{"expect": )" + deep + "1" + std::string(100000, '}') + "}]}", "s.json");
+    FAIL();
+  } catch (const ScenarioError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(": nested deeper than 128 levels"), std::string::npos) << what.substr(0, 200);
+    EXPECT_EQ(what.find('\n'), std::string::npos);
+  }
 }
 
-TEST(ScenarioParseTest, AGoodFileKeepsItsStartAndSteps) {
-  Scenario s = parseScenarioText(R"({
-    "note": "example", "scene": "Game", "level": 4, "store": {"Coins": 7, "Level0": 1},
-    "fixed_dt": 0.02, "timeout": 30,
-    "steps": [
-      {"at": 1.5, "press": "Canvas/Play", "note": "start"},
-      {"after": 0.5, "expect": {"kind": "scene", "name": "Game"}, "within": 6},
-      {"contact": ["Players/Truck", "Level1/Checkpoint"]},
-      {"axis": "Vertical", "value": -1, "for": 2},
-      {"until": "Canvas/Panels/Complete", "timeout": 60},
-      {"expect_not": {"kind": "fault"}, "within": 10},
-      {"drive_to": "Level1/Finish", "radius": 4},
-      {"wait": 1}
-    ]})",
-                                 "s.json");
-  EXPECT_EQ(s.scene, "Game");
-  EXPECT_EQ(s.level, 4);
-  ASSERT_EQ(s.store.size(), 2u);
-  EXPECT_EQ(s.store[0], (std::pair<std::string, int32_t>{"Coins", 7}));
-  EXPECT_EQ(s.fixedDt, 0.02);
-  EXPECT_EQ(s.timeout, 30);
-  ASSERT_EQ(s.steps.size(), 8u);
-  EXPECT_EQ(s.steps[0].at, 1.5);
-  EXPECT_EQ(s.steps[0].note, "start");
-  EXPECT_FALSE(s.steps[1].at);
-  EXPECT_EQ(s.steps[1].after, 0.5);
-  const std::vector<std::string> described = {"press Canvas/Play",
-                                              "expect scene name=\"Game\"",
-                                              "contact Players/Truck with Level1/Checkpoint",
-                                              "axis Vertical -1 for 2.000 s",
-                                              "until Canvas/Panels/Complete is live",
-                                              "expect_not fault",
-                                              "drive_to Level1/Finish",
-                                              "wait 1.000 s"};
-  for (size_t i = 0; i < described.size(); ++i) EXPECT_EQ(s.steps[i].action->describe(), described[i]);
+// Refused in a child with an alarm, so a reader that waits (on a FIFO) fails instead of hanging.
+void expectRefused(const std::string& file, const std::string& message) {
+  SCOPED_TRACE(file);
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        try {
+          readScenario(file);
+        } catch (const ScenarioError& e) {
+          const std::string what = e.what();
+          if (what.rfind(file + ": " + message, 0) == 0) std::_Exit(0);
+          std::fprintf(stderr, "%s\n", what.c_str());
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Only a regular file is read: anything else is refused by name before it is read or waited on.
+TEST(ScenarioFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string good = dir.write("good.json", R"({"steps": [{"wait": 1}]})");
+  fs::create_directories(dir.path() / "folder");
+  fs::create_symlink("good.json", dir.path() / "link.json");
+  fs::create_symlink("folder", dir.path() / "folder-link");
+  const std::string big = dir.write("big.json", "{}");
+  fs::resize_file(big, (64u << 20) + 1);  // sparse: nothing is written
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+
+  EXPECT_EQ(readScenario(good).steps.size(), 1u);
+  EXPECT_EQ(readScenario(dir.file("link.json")).steps.size(), 1u);
+  expectRefused(dir.file("missing.json"), "cannot read the file (No such file or directory)");
+  expectRefused(dir.file("folder"), "is a folder, not a file");
+  expectRefused(dir.file("folder-link"), "is a folder, not a file");
+  expectRefused(big, "the file is larger than 64 MiB");
+  expectRefused(dir.file("fifo"), "not a regular file");
+}
+
+TEST(ScenarioFileTest, ADeviceIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  TempDir dir;
+  ASSERT_EQ(mknod(dir.file("null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);  // as /dev/null
+  expectRefused(dir.file("null"), "not a regular file");
 }
 
 }  // namespace

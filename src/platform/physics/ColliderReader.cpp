@@ -26,6 +26,7 @@ void readMesh(const json& value, Collider& collider, ComponentContext& c) {
     collider.vertices.push_back(c.vec3(vs[i], "collider.vertices[" + std::to_string(i) + "]"));
   const json& ts = value["triangles"];
   if (!ts.is_array() || ts.empty()) c.fail("collider.triangles", "expected an array of index triples");
+  c.count(ComponentContext::Budget::MeshTriangles, ts.size(), "collider.triangles");
   const int n = static_cast<int>(collider.vertices.size());
   for (size_t i = 0; i < ts.size(); ++i) {
     const std::string key = "collider.triangles[" + std::to_string(i) + "]";
@@ -43,6 +44,7 @@ void readMesh(const json& value, Collider& collider, ComponentContext& c) {
 
 void readCollider(const json& value, ComponentContext& c) {
   c.onlyKeys(value, "collider", {"kind", "size", "radius", "height", "center", "trigger", "vertices", "triangles"});
+  c.count(ComponentContext::Budget::Colliders, 1, "collider");
   auto& collider = c.object().add<Collider>();
   const std::string kind = value.contains("kind") ? c.text(value["kind"], "collider.kind") : "box";
   auto only = [&](std::initializer_list<const char*> allowed) {

@@ -68,6 +68,7 @@ void readShape(const json& v, ComponentContext& c) {
 void readRigidBody(const json& v, ComponentContext& c) {
   const std::string k = "rigidbody";
   c.onlyKeys(v, k, {"mass", "drag", "angularDrag", "kinematic", "gravity", "enabled"});
+  c.count(ComponentContext::Budget::RigidBodies, 1, k);
   auto& b = c.object().add<RigidBody>();
   with(v, k, "mass", [&](const json& x, const std::string& key) { b.setMass(positive(c, x, key)); });
   with(v, k, "drag", [&](const json& x, const std::string& key) { b.setDrag(nonNegative(c, x, key)); });

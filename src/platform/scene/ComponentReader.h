@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -23,6 +24,11 @@ class ComponentContext {
   // "./relative" to this object) into an object, failing with `key` when there is none.
   using Resolver = std::function<GameObject&(const nlohmann::json& path, const std::string& key)>;
   virtual void afterObjects(std::function<void(const Resolver& resolve)> work) = 0;
+
+  // What a scene may hold of the things that cost time every frame (limits in SceneLimits.h).
+  enum class Budget { RigidBodies, Colliders, MeshTriangles, Vehicles, Wheels };
+  // Counts `n` more for this scene; past the limit the load fails at `key`, naming the limit.
+  virtual void count(Budget what, size_t n, std::string_view key) = 0;
 
   // Typed reads with the loader's error messages; `key` is the full key for the message.
   float number(const nlohmann::json& v, const std::string& key);

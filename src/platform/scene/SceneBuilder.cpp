@@ -23,6 +23,7 @@ class NodeContext final : public ComponentContext {
   GameObject& object() override { return object_; }
   [[noreturn]] void fail(const std::string& key, const std::string& message) override;
   void afterObjects(std::function<void(const Resolver& resolve)> work) override;
+  void count(Budget what, size_t n, std::string_view key) override;
 
  private:
   Builder& builder_;
@@ -141,6 +142,24 @@ class Builder {
     return out;
   }
 
+  void count(uint32_t node, ComponentContext::Budget what, size_t n, std::string_view key) {
+    struct Limit {
+      size_t max;
+      const char* what;
+    };
+    static constexpr Limit kLimits[] = {{kMaxRigidBodies, "rigid bodies"},
+                                        {kMaxColliders, "colliders"},
+                                        {kMaxMeshTriangles, "mesh collider triangles"},
+                                        {kMaxVehicles, "vehicles"},
+                                        {kMaxWheels, "vehicle wheels"}};
+    const auto i = static_cast<size_t>(what);
+    counts_[i] += n;
+    if (counts_[i] > kLimits[i].max)
+      fail(node, std::string(key),
+           "the scene has more than " + std::to_string(kLimits[i].max) + " " + kLimits[i].what +
+               " (the limit keeps a frame's physics bounded)");
+  }
+
  private:
   struct Deferred {
     uint32_t node;
@@ -211,9 +230,12 @@ class Builder {
   std::vector<Deferred> deferred_;
   std::string currentKey_;
   size_t listEntries_ = 0;
+  size_t counts_[5] = {};  // by ComponentContext::Budget
 };
 
 void NodeContext::fail(const std::string& key, const std::string& message) { builder_.fail(node_, key, message); }
+
+void NodeContext::count(Budget what, size_t n, std::string_view key) { builder_.count(node_, what, n, key); }
 
 void NodeContext::afterObjects(std::function<void(const Resolver& resolve)> work) {
   builder_.defer(node_, std::move(work));

@@ -1,6 +1,6 @@
 #include "platform/scene/SceneFiles.h"
 
-#include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <system_error>
@@ -16,19 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-std::string readText(const fs::path& path, const std::string& shown) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
-  if (size > scene::kMaxFileBytes)
-    throw SceneError(shown + ": the file is larger than " + std::to_string(scene::kMaxFileBytes >> 20) + " MiB");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(shown + ": cannot open the file");
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) throw SceneError(shown + ": cannot read the file");
-  return text;
+// `real` lies inside `root`; both are canonical.
+bool inside(const fs::path& real, const fs::path& root) {
+  auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  return r == root.end() && f != real.end();
+}
+
+// A name relative to the folder that stays inside it as written (no "..", not absolute).
+bool staysInside(const fs::path& rel) {
+  const fs::path n = rel.lexically_normal();
+  return !n.empty() && !n.is_absolute() && !n.has_root_name() && *n.begin() != "..";
 }
 
 class PreparedFile final : public PreparedScene {
@@ -49,9 +46,14 @@ class FolderSource final : public SceneSource {
   std::unique_ptr<PreparedScene> prepare(const std::string& name) override {
     auto entry = files_.find(name);
     if (entry == files_.end()) throw SceneError(buildFile_ + ": scenes: no scene named \"" + name + "\"");
-    const fs::path path = folder_ / entry->second;
+    const fs::path path = folder_ / entry->second.file;
     const std::string shown = path.generic_string();
-    return std::make_unique<PreparedFile>(tree(path, shown));
+    std::error_code ec;
+    fs::path real = fs::canonical(path, ec);
+    if (ec) real = path;  // missing: reading it says so
+    else if (!inside(real, realFolder()))
+      fail(entry->second.key, outside(entry->second.file, real));
+    return std::make_unique<PreparedFile>(tree(real, shown));
   }
 
  private:
@@ -67,6 +69,7 @@ class FolderSource final : public SceneSource {
   };
 
   static Stamp stamp(const fs::path& path, const std::string& shown) {
+    scene::checkInputFile(path, shown);
     std::error_code ec;
     Stamp s{path, fs::last_write_time(path, ec), 0};
     if (!ec) s.size = fs::file_size(path, ec);
@@ -103,13 +106,25 @@ class FolderSource final : public SceneSource {
     return entry.tree;
   }
 
-  static json parse(const fs::path& path, const std::string& shown) {
-    std::string text = readText(path, shown);
-    return scene::parseStrictJson(text, shown);
+  static json parse(const fs::path& path, const std::string& shown) { return scene::readStrictJsonFile(path, shown); }
+
+  // Symlinks may point anywhere; what they lead to must still be inside the folder.
+  const fs::path& realFolder() {
+    if (realFolder_.empty()) {
+      std::error_code ec;
+      realFolder_ = fs::canonical(folder_, ec);
+      if (ec) throw SceneError(folder_.generic_string() + ": cannot read the folder (" + ec.message() + ")");
+    }
+    return realFolder_;
+  }
+
+  std::string outside(const fs::path& rel, const fs::path& real) const {
+    return "must name a file inside " + folder_.generic_string() + " (" + rel.generic_string() + " leads to " +
+           real.generic_string() + ")";
   }
 
   // "include": files relative to the scene folder, each holding prefabs and objects only.
-  std::vector<scene::IncludedFile> readIncludes(const json& list, const std::string& shown, std::vector<Stamp>& files) const {
+  std::vector<scene::IncludedFile> readIncludes(const json& list, const std::string& shown, std::vector<Stamp>& files) {
     auto bad = [&](const std::string& key, const std::string& what) { throw SceneError(shown + ": " + key + ": " + what); };
     if (!list.is_array()) bad("include", "expected an array of file names");
     if (list.size() > scene::kMaxIncludes) bad("include", "more than " + std::to_string(scene::kMaxIncludes) + " files");
@@ -119,15 +134,16 @@ class FolderSource final : public SceneSource {
       const std::string key = "include[" + std::to_string(i) + "]";
       if (!list[i].is_string()) bad(key, "expected a file name");
       const fs::path rel = fs::path(list[i].get<std::string>()).lexically_normal();
-      if (rel.empty() || rel.is_absolute() || rel.has_root_name() || *rel.begin() == "..")
-        bad(key, "must name a file inside " + folder_.generic_string());
+      if (!staysInside(rel)) bad(key, "must name a file inside " + folder_.generic_string());
       if (!seen.insert(rel.generic_string()).second) bad(key, rel.generic_string() + " is included twice");
       const fs::path file = folder_ / rel;
       const std::string fileShown = file.generic_string();
       std::error_code ec;
-      if (!fs::is_regular_file(file, ec)) bad(key, "no file " + fileShown);
-      files.push_back(stamp(file, fileShown));
-      json root = parse(file, fileShown);
+      const fs::path real = fs::canonical(file, ec);
+      if (ec) bad(key, "no file " + fileShown);
+      if (!inside(real, realFolder())) bad(key, outside(rel, real));
+      files.push_back(stamp(real, fileShown));
+      json root = parse(real, fileShown);
       if (root.is_object() && root.contains("include"))
         throw SceneError(fileShown + ": include: an included file holds prefabs and objects only");
       out.push_back({fileShown, std::move(root)});
@@ -142,7 +158,11 @@ class FolderSource final : public SceneSource {
   void readBuildList() {
     const fs::path path = folder_ / "build.json";
     buildFile_ = path.generic_string();
-    json root = scene::parseStrictJson(readText(path, buildFile_), buildFile_);
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (!ec && !inside(real, realFolder()))
+      throw SceneError(buildFile_ + ": " + outside("build.json", real));
+    json root = scene::readStrictJsonFile(ec ? path : real, buildFile_);
     if (!root.is_object()) throw SceneError(buildFile_ + ": expected {\"scenes\": [...]}");
     for (auto it = root.begin(); it != root.end(); ++it)
       if (it.key() != "scenes") fail(it.key(), "unknown key; expected scenes");
@@ -171,7 +191,9 @@ class FolderSource final : public SceneSource {
         fail(key, "expected a scene name or {\"name\", \"file\"}");
       }
       if (name.empty()) fail(key, "a scene name must not be empty");
-      if (!files_.emplace(name, file).second) fail(key, "scene \"" + name + "\" is listed twice");
+      const std::string fileKey = e.is_object() ? key + ".file" : key;
+      if (!staysInside(file)) fail(fileKey, "must name a file inside " + folder_.generic_string());
+      if (!files_.emplace(name, Listed{file, fileKey}).second) fail(key, "scene \"" + name + "\" is listed twice");
       names_.push_back(name);
     }
   }
@@ -179,7 +201,12 @@ class FolderSource final : public SceneSource {
   fs::path folder_;
   std::string buildFile_;
   std::vector<std::string> names_;
-  std::map<std::string, std::string> files_;  // scene name -> file, relative to the folder
+  struct Listed {
+    std::string file;  // relative to the folder
+    std::string key;   // the build list entry, for messages
+  };
+  fs::path realFolder_;
+  std::map<std::string, Listed> files_;  // by scene name
   std::map<std::string, Cached> cache_;       // by file, so names sharing one file share it
 };
 

@@ -16,4 +16,13 @@ inline constexpr std::size_t kMaxExpandedValues = 8000000;  // JSON values made 
 inline constexpr std::size_t kMaxListEntries = 1000000;     // object-list entries of one scene
 inline constexpr std::size_t kMaxIncludes = 256;            // files one scene includes
 
+// What one scene may hold of the things the physics steps every frame, so that a frame stays
+// within a phone's budget even when every body touches every other. The game's largest scene
+// (Game, all levels) has 9 rigid bodies, 103 colliders, 9 vehicles and 36 wheels.
+inline constexpr std::size_t kMaxRigidBodies = 128;
+inline constexpr std::size_t kMaxColliders = 1024;
+inline constexpr std::size_t kMaxMeshTriangles = 65536;  // of all mesh colliders together
+inline constexpr std::size_t kMaxVehicles = 32;
+inline constexpr std::size_t kMaxWheels = 128;           // of all vehicles together
+
 }  // namespace rc::scene

@@ -1,5 +1,12 @@
 #include "platform/scene/StrictJson.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/scene/SceneLimits.h"
@@ -120,6 +127,78 @@ json parseStrictJson(std::string_view text, const std::string& file) {
   bool ok = json::sax_parse(text.begin(), text.end(), &dom, json::input_format_t::json, true, false);
   if (!ok) throw SceneError(file + ": " + (dom.error.empty() ? std::string("not valid JSON") : dom.error));
   return std::move(dom.root);
+}
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void refuse(const std::string& shown, const std::string& what) { throw SceneError(shown + ": " + what); }
+
+[[noreturn]] void refuseErrno(const std::string& shown, const char* what) {
+  refuse(shown, std::string(what) + " (" + std::strerror(errno) + ")");
+}
+
+[[noreturn]] void tooLarge(const std::string& shown) {
+  refuse(shown, "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+}
+
+void checkKind(const struct stat& st, const std::string& shown) {
+  if (S_ISDIR(st.st_mode)) refuse(shown, "is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) refuse(shown, "not a regular file");
+  if (static_cast<uintmax_t>(st.st_size) > kMaxFileBytes) tooLarge(shown);
+}
+
+}  // namespace
+
+void checkInputFile(const std::filesystem::path& path, const std::string& shown) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) refuseErrno(shown, "cannot read the file");
+  checkKind(st, shown);
+}
+
+std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
+  // Looked at before it is opened, since opening some devices already does something; and again
+  // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
+  checkInputFile(path, shown);
+  struct stat st {};
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
+  if (::fstat(fd.get(), &st) != 0) refuseErrno(shown, "cannot read the file");
+  checkKind(st, shown);
+  std::string text;
+  text.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {
+      // The file grew since fstat: read on, up to the limit.
+      if (text.size() > kMaxFileBytes) tooLarge(shown);
+      text.resize(std::min(kMaxFileBytes + 1, text.size() + 4096));
+    }
+    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) refuseErrno(shown, "cannot read the file");
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown) {
+  return parseStrictJson(readInputFile(path, shown), shown);
 }
 
 }  // namespace rc::scene

@@ -2,6 +2,7 @@
 // Parses the text of a scene or build file. Stricter than plain JSON parsing: a key given twice
 // in one object and nesting deeper than kMaxJsonDepth are errors. Syntax errors give the line
 // and column; the others give the key path ("objects[3].children[0].position").
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -10,5 +11,14 @@ namespace rc::scene {
 
 // Throws SceneError("<file>: ...").
 nlohmann::json parseStrictJson(std::string_view text, const std::string& file);
+
+// Reads a scene, build or scenario file whole. Only a regular file (symlinks followed) of at most
+// kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
+// it never blocks. Throws SceneError("<shown>: ...").
+std::string readInputFile(const std::filesystem::path& path, const std::string& shown);
+// The checks readInputFile makes before it opens the file.
+void checkInputFile(const std::filesystem::path& path, const std::string& shown);
+// readInputFile, then parseStrictJson.
+nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown);
 
 }  // namespace rc::scene

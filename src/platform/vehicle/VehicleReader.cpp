@@ -39,6 +39,7 @@ void readVehicle(const json& value, ComponentContext& c) {
              {"player", "engineForce", "topSpeed", "reverseSpeed", "brakeForce", "handbrakeForce", "coastForce",
               "steerAngle", "steerAngleAtSpeed", "steerRate", "suspension", "friction", "rollInfluence",
               "centerOfMass", "resetAfter", "wheels"});
+  c.count(ComponentContext::Budget::Vehicles, 1, "vehicle");
   auto& v = c.object().add<Vehicle>();
   if (value.contains("player")) v.player = c.boolean(value["player"], "vehicle.player");
   positive(value, "engineForce", v.engineForce, c);
@@ -67,6 +68,7 @@ void readVehicle(const json& value, ComponentContext& c) {
   if (!value.contains("wheels")) c.fail("vehicle.wheels", "is required");
   const json& wheels = value["wheels"];
   if (!wheels.is_array() || wheels.empty()) c.fail("vehicle.wheels", "expected an array of wheels");
+  c.count(ComponentContext::Budget::Wheels, wheels.size(), "vehicle.wheels");
 
   struct Pending {
     size_t index;

@@ -165,6 +165,24 @@ TEST_F(LifecycleTest, AnAudioSourceSetToPlayOnLivePlaysEachTimeItsObjectShows) {
   }
 }
 
+// A game that plays for hours: the headless services keep the latest requests and count them all.
+TEST(RecordingServices, KeepTheLatestRequestsAndCountThemAll) {
+  RecordingAudio audio;
+  RecordingSystem system;
+  const size_t n = 3 * kRecordingKeeps + 5;
+  for (size_t i = 0; i < n; ++i) {
+    audio.playOnce("clip" + std::to_string(i), 1.0f);
+    system.openUrl("url" + std::to_string(i));
+  }
+  EXPECT_EQ(audio.plays, n);
+  EXPECT_EQ(system.urlsOpened, n);
+  ASSERT_EQ(audio.played.size(), kRecordingKeeps);
+  ASSERT_EQ(system.urls.size(), kRecordingKeeps);
+  EXPECT_EQ(audio.played.front().clip, "clip" + std::to_string(n - kRecordingKeeps));
+  EXPECT_EQ(audio.played.back().clip, "clip" + std::to_string(n - 1));
+  EXPECT_EQ(system.urls.back(), "url" + std::to_string(n - 1));
+}
+
 TEST_F(LifecycleTest, PressRunsBindingsOnlyForALiveInteractableButton) {
   auto& target = engine.createObject("Target");
   target.add<Recorder>();

@@ -58,6 +58,8 @@ class SceneColliderTest : public ::testing::Test {
     auto one = [](const std::string& collider) {
       return R"({"objects": [{"name": "A", "collider": )" + collider + "}]}";
     };
+    std::string triangles = "[0, 1, 2]";
+    for (int i = 1; i < 4096; ++i) triangles += ", [0, 1, 2]";
     return {
         {one(R"({"kind": "blob"})"), "A: collider.kind: expected \"box\", \"sphere\", \"capsule\", \"cylinder\" or \"mesh\""},
         {one(R"({"radius": 1})"), "A: collider.radius: does not apply to a box collider"},
@@ -71,6 +73,14 @@ class SceneColliderTest : public ::testing::Test {
             {"kind": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [[0, 1, 2]]}}]}]})",
          "A/M: collider.kind: a mesh collider must be static: A has a rigidbody"},
         {one(R"({"trigger": "yes"})"), "A: collider.trigger: expected true or false"},
+        // what one scene may hold: a pile of boxes all touching each other would take seconds a frame
+        {R"({"objects": [{"name": "B{i}", "repeat": {"count": 5000}, "rigidbody": {}, "collider": {}}]})",
+         "B128: rigidbody: the scene has more than 128 rigid bodies"},
+        {R"({"objects": [{"name": "C{i}", "repeat": {"count": 1025}, "collider": {}}]})",
+         "C1024: collider: the scene has more than 1024 colliders"},
+        {R"({"objects": [{"name": "M{i}", "repeat": {"count": 17}, "collider": {"kind": "mesh",
+            "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [)" + triangles + "]}}]}",
+         "M16: collider.triangles: the scene has more than 65536 mesh collider triangles"},
     };
   }
   GameObject& at(const char* path) {

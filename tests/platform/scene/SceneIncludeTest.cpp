@@ -90,6 +90,81 @@ TEST_F(SceneIncludeTest, BadIncludesAreErrorsThatNameTheFileAtFault) {
   }
 }
 
+// Symlinks are followed, but what a scene reads must lie inside its folder once they are.
+TEST(SceneFolderBounds, FilesThatLeadOutsideTheFolderAreRefusedByEntry) {
+  TempFolder root;
+  const fs::path scenes = root.path() / "scenes";
+  fs::create_directories(scenes / "parts");
+  root.write("outside.json", R"({"objects": [{"name": "Secret"}]})");
+  root.write("scenes/build.json", R"({"scenes": ["Inside", "Linked", {"name": "Alias", "file": "alias.json"},
+                                                 "Includes", "ThroughFolder", "Folder"]})");
+  root.write("scenes/parts/real.json", R"({"objects": [{"name": "Part"}]})");
+  fs::create_symlink("real.json", scenes / "parts/alias.json");
+  fs::create_symlink("../../outside.json", scenes / "parts/out.json");
+  fs::create_symlink("../..", scenes / "parts/up");
+  fs::create_symlink("../outside.json", scenes / "Linked.json");
+  fs::create_symlink("../outside.json", scenes / "alias.json");
+  root.write("scenes/Inside.json", R"({"include": ["parts/alias.json"]})");
+  root.write("scenes/Includes.json", R"({"include": ["parts/real.json", "parts/out.json"]})");
+  root.write("scenes/ThroughFolder.json", R"({"include": ["parts/up/outside.json"]})");
+  root.write("scenes/Folder.json", R"({"include": ["parts"]})");
+  const std::string folder = scenes.generic_string();
+  struct Case {
+    const char* scene;
+    std::string message;  // empty: loads
+  };
+  const Case cases[] = {
+      {"Inside", ""},
+      {"Linked", folder + "/build.json: scenes[1]: must name a file inside " + folder + " (Linked.json leads to "},
+      {"Alias", folder + "/build.json: scenes[2].file: must name a file inside " + folder + " (alias.json leads to "},
+      {"Includes", folder + "/Includes.json: include[1]: must name a file inside " + folder + " (parts/out.json leads to "},
+      {"ThroughFolder", folder + "/ThroughFolder.json: include[0]: must name a file inside"},
+      {"Folder", folder + "/parts: is a folder, not a file"},
+  };
+  // The folder itself may be reached through a symlink.
+  fs::create_symlink("scenes", root.path() / "linked-scenes");
+  for (const fs::path& at : {scenes, root.path() / "linked-scenes"}) {
+    Engine engine;
+    engine.setSceneSource(openSceneFolder(at));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.scene);
+      std::string error;
+      const bool loaded = engine.loadSceneNow(c.scene, &error);
+      if (c.message.empty()) {
+        EXPECT_TRUE(loaded) << error;
+        EXPECT_NE(engine.findPath("Part"), nullptr);
+        continue;
+      }
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(engine.findPath("Secret"), nullptr);
+      if (at == scenes) {
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+      }
+    }
+  }
+
+  // So is a build list that lives elsewhere.
+  fs::create_directories(root.path() / "elsewhere");
+  fs::create_symlink("../scenes/build.json", root.path() / "elsewhere/build.json");
+  EXPECT_THROW(openSceneFolder(root.path() / "elsewhere"), SceneError);
+
+  // Names that leave the folder as written are refused when the build list is read.
+  const std::pair<const char*, const char*> listed[] = {
+      {R"({"scenes": [{"name": "X", "file": "../outside.json"}]})", "build.json: scenes[0].file: must name a file inside"},
+      {R"({"scenes": [{"name": "X", "file": "parts/../../outside.json"}]})", "build.json: scenes[0].file: must name a file inside"},
+      {R"({"scenes": ["A", "../outside"]})", "build.json: scenes[1]: must name a file inside"},
+  };
+  for (const auto& [list, message] : listed) {
+    root.write("scenes/build.json", list);
+    try {
+      openSceneFolder(scenes);
+      ADD_FAILURE() << "accepted " << list;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(SceneIncludeTest, AnEditedIncludedFileIsReadAgain) {
   dir.write("Game.json", R"({"include": ["parts/x.json"]})");
   dir.write("parts/x.json", R"({"objects": [{"name": "First"}]})");

@@ -25,6 +25,8 @@ struct Case {
 };
 
 TEST(VehicleScene, WheelsTakeTheirDefaultsAndBadKeysAreLoadErrors) {
+  std::string wheels = R"({"position": [0, 0, 1]})";
+  for (int i = 1; i < 129; ++i) wheels += R"(, {"position": [0, 0, 1]})";
   const std::vector<Case> cases = {
       {R"({"objects": [{"name": "T", "rigidbody": {}, "position": [0, 2, 0], "rotation": [0, 90, 0],
           "vehicle": {"suspension": {"rest": 0.4}, "wheels": [{"object": "./Front"}, {"position": [0, 0.8, -1.5]}]},
