@@ -14,6 +14,8 @@ inline constexpr double kDefaultFixedDt = 1.0 / 60.0;
 // The physics runs at most 5 steps of 0.02 s a frame; a longer frame would drop steps.
 inline constexpr double kMaxFixedDt = 0.1;
 inline constexpr const char* kMemoryStore = ":memory:";
+// Exit status of a run whose trace, screenshot or changed settings could not be written.
+inline constexpr int kExitOutputLost = 3;
 
 struct Options {
   bool headless = false;
