@@ -29,15 +29,17 @@ fs::path normalised(const fs::path& path) {
 }  // namespace
 
 std::string notRegularFile(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? "" : kindOf(st.st_mode);
-  const int err = errno;
-  if (err == ELOOP) return "is a symlink loop";
-  if (err == ENOENT) {
-    if (::lstat(path.c_str(), &st) == 0) return "is a symlink to nothing";
-    return {};
+  for (int look = 0;; ++look) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? "" : kindOf(st.st_mode);
+    const int err = errno;
+    if (err == ELOOP) return "is a symlink loop";
+    if (err != ENOENT) return std::string("cannot be examined (") + std::strerror(err) + ")";
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    // Something appeared between the two looks: look again.
+    if (look > 0 && S_ISLNK(st.st_mode)) return "is a symlink to nothing";
+    if (look > 2) return {};
   }
-  return std::string("cannot be examined (") + std::strerror(err) + ")";
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {

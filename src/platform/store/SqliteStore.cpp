@@ -243,6 +243,19 @@ std::unordered_map<std::string, int32_t> loadRows(sqlite3* db) {
   return loaded;
 }
 
+// Another process creating the file at the same moment may hold it: changing the journal mode
+// does not wait through the busy handler.
+void switchToWal(sqlite3* db) {
+  Stmt wal = prepare(db, "PRAGMA journal_mode=WAL");
+  for (int waited = 0;; waited += 5) {
+    const int rc = sqlite3_step(wal.get());
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    if ((rc & 0xff) != SQLITE_BUSY || waited >= kBusyTimeoutMs) fail(db, rc);
+    sqlite3_reset(wal.get());
+    sqlite3_sleep(5);
+  }
+}
+
 // A read that trusts the file not to change and needs nothing written beside it: for a file in
 // a folder the game cannot write.
 std::string snapshotUri(const fs::path& file) {
@@ -322,7 +335,7 @@ Opened openFile(const fs::path& file, Mode mode, Values& values) {
 
     if (mode == Mode::write) {
       // synchronous=FULL makes every commit durable; WAL keeps that to one sync of the log.
-      run(prepare(db, "PRAGMA journal_mode=WAL").get());
+      switchToWal(db);
       run(prepare(db, "PRAGMA synchronous=FULL").get());
       connection->begin = prepare(db, "BEGIN IMMEDIATE");
       connection->commit = prepare(db, "COMMIT");
@@ -447,9 +460,13 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::connect(Values& values, st
         return nullptr;
       }
       // Read what can be read: a read-only file, a full disk, a folder the game cannot write.
+      // Without a log to replay the file alone holds everything, and reading it so creates
+      // nothing beside it (a read-only connection leaves companions that stop later writes).
       Values read;
-      Opened reading = openFile(real, Mode::read, read);
-      if (reading.verdict == Verdict::trouble) reading = openFile(real, Mode::snapshot, read);
+      std::error_code sizeError;
+      const bool logged = fs::file_size(withSuffix(real, "-wal"), sizeError) > 0 && !sizeError;
+      Opened reading = openFile(real, logged ? Mode::read : Mode::snapshot, read);
+      if (logged && reading.verdict == Verdict::trouble) reading = openFile(real, Mode::snapshot, read);
       if (reading.verdict == Verdict::ok) {
         values = std::move(read);
         trouble = "settings: " + where + " cannot be written (" + opened.reason + "); read its " +
