@@ -450,8 +450,15 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::connect(Values& values, st
     Opened opened = openFile(real, Mode::write, values);
     if (opened.verdict == Verdict::ok) return std::move(opened.connection);
     if (opened.verdict == Verdict::busy) {
+      // The file as it stands on disk, past the lock; judged by nothing but shown to the player.
       busy = true;
-      trouble = "settings: " + where + " is locked by another program (" + opened.reason + ")" + leftAlone;
+      Values read;
+      std::string got;
+      if (openFile(real, Mode::snapshot, read).verdict == Verdict::ok) {
+        values = std::move(read);
+        got = "; read its " + std::to_string(values.size()) + " setting(s)";
+      }
+      trouble = "settings: " + where + " is locked by another program (" + opened.reason + ")" + got + leftAlone;
       return nullptr;
     }
     if (opened.verdict == Verdict::trouble) {
