@@ -1,11 +1,14 @@
 #include "platform/render/Png.h"
+#include "platform/core/Files.h"
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
-#include <string_view>
-
-#include "platform/core/Files.h"
 
 namespace rc {
 namespace {
