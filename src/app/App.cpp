@@ -57,6 +57,20 @@ std::vector<std::filesystem::path> storeFiles(const std::string& store) {
   return files;
 }
 
+// The player's own store too, when this run plays on another: only an existing file can be it.
+std::vector<std::filesystem::path> keptFiles(const Options& o, const std::string& store) {
+  std::vector<std::filesystem::path> files = storeFiles(store);
+  std::error_code ec;
+  const auto exists = [&ec](const std::optional<std::string>& file) {
+    return file && std::filesystem::exists(*file, ec);
+  };
+  std::string why;
+  if (exists(o.trace) || exists(o.screenshot))
+    if (auto player = defaultStoreFile(why); player && player->string() != store)
+      for (auto& file : storeFiles(player->string())) files.push_back(std::move(file));
+  return files;
+}
+
 // The trace and the screenshot never go over the settings.
 void checkOutputs(const Options& o, const std::vector<std::filesystem::path>& store) {
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--trace", &o.trace},
@@ -76,7 +90,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   const std::filesystem::path scenes = sceneFolder(o);
   std::optional<Scenario> scenario = scenarioOf(o, scenes);
   const std::string store = storeOf(o, scenario.has_value(), err);
-  checkOutputs(o, storeFiles(store));
+  checkOutputs(o, keptFiles(o, store));
 
   const bool headless = o.headless || o.scenario.has_value();
   std::unique_ptr<Frontend> frontend;

@@ -137,6 +137,10 @@ TEST_F(AppTest, TheDefaultStoreIsThePlayersAndScenariosUseAThrowawayOne) {
   EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 0);
   EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--store", settings}), 0) << err;
   EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 1);
+  // A scenario's trace never goes over the player's store, though the run does not use it.
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--trace", settings}), 2);
+  EXPECT_EQ(err, "roadcrew: --trace names the settings file " + settings + "; choose another file\n");
+  EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 1);
 
   if (old)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
