@@ -4,6 +4,8 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/Frontend.h"
 #include "app/Game.h"
@@ -11,6 +13,7 @@
 #include "app/Scenario.h"
 #include "platform/adsdk/HouseAds.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rc {
@@ -46,9 +49,48 @@ std::string storeOf(const Options& o, bool scenario, std::ostream& err) {
   return kMemoryStore;
 }
 
+// The store file and the files SQLite keeps beside it.
+std::vector<std::filesystem::path> storeFiles(const std::string& store) {
+  if (store == kMemoryStore) return {};
+  std::vector<std::filesystem::path> files;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) files.emplace_back(store + suffix);
+  return files;
+}
+
+// The player's own store too, when this run plays on another: only an existing file can be it.
+std::vector<std::filesystem::path> keptFiles(const Options& o, const std::string& store) {
+  std::vector<std::filesystem::path> files = storeFiles(store);
+  std::error_code ec;
+  const auto exists = [&ec](const std::optional<std::string>& file) {
+    return file && std::filesystem::exists(*file, ec);
+  };
+  std::string why;
+  if (exists(o.trace) || exists(o.screenshot))
+    if (auto player = defaultStoreFile(why); player && player->string() != store)
+      for (auto& file : storeFiles(player->string())) files.push_back(std::move(file));
+  return files;
+}
+
+// The trace and the screenshot never go over the settings.
+void checkOutputs(const Options& o, const std::vector<std::filesystem::path>& store) {
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {{"--trace", &o.trace},
+                                                                                {"--screenshot", &o.screenshot}};
+  for (const auto& [option, file] : outputs) {
+    if (!*file) continue;
+    for (const auto& kept : store)
+      if (sameFile(**file, kept))
+        throw StartError(std::string(option) + " names the settings file " + kept.string() + "; choose another file");
+  }
+  if (o.screenshot)
+    if (std::string what = notRegularFile(*o.screenshot); !what.empty())
+      throw StartError("--screenshot " + *o.screenshot + " " + what + "; it would not be replaced");
+}
+
 int run(const Options& o, std::ostream& out, std::ostream& err) {
   const std::filesystem::path scenes = sceneFolder(o);
   std::optional<Scenario> scenario = scenarioOf(o, scenes);
+  const std::string store = storeOf(o, scenario.has_value(), err);
+  checkOutputs(o, keptFiles(o, store));
 
   const bool headless = o.headless || o.scenario.has_value();
   std::unique_ptr<Frontend> frontend;
@@ -57,12 +99,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   } else {
     if (!frontendFactory())
       throw StartError("this build has no window front end yet; run with --headless");
-    frontend = frontendFactory()(FrontendOptions{o.fullscreen, o.screenshot.value_or("")});
+    frontend = frontendFactory()(FrontendOptions{o.fullscreen, o.screenshot.value_or(""), storeFiles(store)});
   }
 
   SessionSetup setup;
   setup.scenes = scenes;
-  setup.store = storeOf(o, scenario.has_value(), err);
+  setup.store = store;
   setup.trace = o.trace.value_or("");
   setup.log = [&err](const std::string& line) { err << line << '\n'; };
   GameSession session(setup);
@@ -97,6 +139,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   session.startScene(scene ? *scene : level ? std::string("Game") : session.defaultScene());
 
   RunResult result = runFrames(engine, *frontend, limits, runner.get());
+  const bool kept = session.finish();
   if (result.status != 0) {
     err << "roadcrew: " << result.failure << '\n';
     return result.status;
@@ -104,7 +147,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   if (runner)
     out << fmt::format("roadcrew: {}: passed ({} steps, {} frames, {:.3f} s)\n", runner->scenario().name,
                        runner->scenario().steps.size(), result.frames, engine.time().unscaledTime());
-  return 0;
+  return kept ? 0 : kExitOutputLost;
 }
 
 }  // namespace
@@ -112,6 +155,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 int runRoadcrew(const Options& options, std::ostream& out, std::ostream& err) {
   try {
     return run(options, out, err);
+  } catch (const OutputLost& e) {
+    err << "roadcrew: " << e.what() << '\n';
+    return kExitOutputLost;
   } catch (const StartError& e) {
     err << "roadcrew: " << e.what() << '\n';
   } catch (const ScenarioError& e) {

@@ -145,8 +145,8 @@ void DesktopFrontend::present(Engine& engine, bool last) {
   painter_->draw(engine, window_->drawableSize(), input_->looks(size));
   if (last && !options_.screenshot.empty()) {
     std::string why;
-    if (!writePngFile(options_.screenshot, window_->readPixels(), why))
-      throw std::runtime_error("cannot write the screenshot " + options_.screenshot + ": " + why);
+    if (!writePngFile(options_.screenshot, window_->readPixels(), why, options_.keep))
+      throw OutputLost("cannot write the screenshot " + options_.screenshot + ": " + why);
   }
   window_->swap();
   if (presentFd_ >= 0) {

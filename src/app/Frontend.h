@@ -10,17 +10,27 @@
 //   static const bool registered = rc::setFrontendFactory([](const rc::FrontendOptions& o) {
 //     return std::make_unique<DesktopFrontend>(o);
 //   });
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rc {
 
 class Engine;
 
+// Output the player asked for could not be written (the screenshot): one line, exit status 3.
+class OutputLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct FrontendOptions {
   bool fullscreen = false;
   std::string screenshot;  // empty: none
+  std::vector<std::filesystem::path> keep;  // files the screenshot never replaces (the store's)
 };
 
 class Frontend {

@@ -35,7 +35,7 @@ GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(s
       if (!mutedLine_.empty() && line.rfind(mutedLine_, 0) == 0) return;
       log_(line);
     });
-  if (!setup.trace.empty() && !e.trace().toFile(setup.trace))
+  if (!setup.trace.empty() && !e.trace().toFile(setup.trace, [&e](const std::string& line) { e.log().write(line); }))
     throw StartError("cannot write the trace file " + setup.trace);
   if (setup.store != kMemoryStore)
     e.setStore(SqliteStore::open(setup.store, [&e](const std::string& line) { e.log().write(line); }));
@@ -69,6 +69,11 @@ void GameSession::startScene(const std::string& name) {
   bool ok = engine_->loadSceneNow(name, &why);
   mutedLine_.clear();
   if (!ok) throw StartError("cannot load scene " + name + ": " + why);
+}
+
+bool GameSession::finish() {
+  const bool traced = engine_->trace().flushFile();
+  return engine_->store().flush() == 0 && traced;
 }
 
 // ---------------------------------------------------------------- the frame loop

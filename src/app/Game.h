@@ -48,6 +48,9 @@ class GameSession {
   std::string defaultScene() const;
   // Loads the first scene at once.
   void startScene(const std::string& name);
+  // Pushes the trace file and unsaved settings out; false when output or saves were lost (each
+  // loss is already one line in the log).
+  bool finish();
 
  private:
   std::string mutedLine_;  // the load error startScene reports itself, kept out of the log once

@@ -39,6 +39,12 @@ CLI::Validator nonEmpty() {
   return CLI::Validator([](std::string& s) -> std::string { return s.empty() ? "must not be empty" : ""; }, "");
 }
 
+std::string exitStatusHelp() {
+  return "Exit status: 0 success; 1 a scenario expectation failed or timed out; 2 a bad argument or a bad\n"
+         "scene file; " + std::to_string(kExitOutputLost) +
+         " the trace, the screenshot or changed settings could not be written.";
+}
+
 }  // namespace
 
 std::string versionLine() { return std::string("roadcrew ") + RC_VERSION; }
@@ -54,6 +60,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   Options& o = cl.options;
   CLI::App app{"Road Crew: drive construction vehicles through eleven levels of road work.", "roadcrew"};
   app.set_version_flag("--version", versionLine(), "Print the version and exit");
+  app.footer(exitStatusHelp());
   // A repeated option takes its last value, so a wrapper's defaults can be overridden.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 

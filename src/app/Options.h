@@ -17,6 +17,8 @@ inline constexpr double kMaxFixedDt = 0.1;
 inline constexpr double kMinFixedDt = 0.0001;
 inline constexpr const char* kFixedDtRange = "must be from 0.0001 to 0.1 seconds";
 inline constexpr const char* kMemoryStore = ":memory:";
+// Exit status of a run whose trace, screenshot or changed settings could not be written.
+inline constexpr int kExitOutputLost = 3;
 
 struct Options {
   bool headless = false;

@@ -137,11 +137,57 @@ TEST_F(AppTest, TheDefaultStoreIsThePlayersAndScenariosUseAThrowawayOne) {
   EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 0);
   EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--store", settings}), 0) << err;
   EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 1);
+  // A scenario's trace never goes over the player's store, though the run does not use it.
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--trace", settings}), 2);
+  EXPECT_EQ(err, "roadcrew: --trace names the settings file " + settings + "; choose another file\n");
+  EXPECT_EQ(SqliteStore::open(settings, [](const std::string&) {})->getInt("Saved"), 1);
 
   if (old)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else
     unsetenv("XDG_DATA_HOME");
+}
+
+// Neither the trace nor the screenshot may go over the settings, whatever name reaches them.
+TEST_F(AppTest, OutputsNamingTheSettingsFileAreRefused) {
+  const std::string settings = dir.file("settings.db");
+  SqliteStore::open(settings, [](const std::string&) {})->setInt("Level0", 1);
+  std::filesystem::create_hard_link(settings, dir.file("other-name.db"));
+  std::filesystem::create_symlink("settings.db", dir.file("link.db"));
+  const std::string before = TempDir::read(settings);
+
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless", "--trace", settings},
+      {"--headless", "--trace", dir.file("other-name.db")},
+      {"--headless", "--trace", dir.file("link.db")},
+      {"--headless", "--trace", settings + "-wal"},
+      {"--screenshot", settings},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    std::vector<std::string> args{"--scenes", kFixtures, "--store", settings, "--frames", "1"};
+    args.insert(args.end(), c.begin(), c.end());
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(err.rfind("roadcrew: " + c[c.size() - 2] + " names the settings file " + settings, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(TempDir::read(settings), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(settings + "-wal"));
+}
+
+// Changed settings that could not be saved end the run with status 3, saying how many.
+TEST_F(AppTest, LostSettingsEndTheRunWithStatusThree) {
+  const std::string folder = dir.file("settings.db");
+  std::filesystem::create_directory(folder);
+  const std::string save = dir.write("save.json", R"({"steps": [{"press": "Canvas/Save"}]})");
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--scenario", save, "--store", folder}), 3);
+  EXPECT_EQ(err,
+            "settings: " + folder + " is a folder; left it as it is, changes are kept in memory until they can be saved\n"
+            "settings: 1 changed setting(s) could not be saved to " + folder + " before closing and are lost\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  // Nothing changed, nothing lost.
+  EXPECT_EQ(run({"--headless", "--scenes", kFixtures, "--frames", "1", "--store", folder}), 0) << err;
 }
 
 }  // namespace

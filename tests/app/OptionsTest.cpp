@@ -63,6 +63,8 @@ TEST(OptionsTest, HelpAndVersionStopWithStatusZero) {
                              "--scenario", "--autoplay", "--trace", "--screenshot", "--fullscreen", "--scenes",
                              "--ad-latency", "--ad-fill"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_NE(help.out.find("3 the trace, the screenshot or changed settings could not be written"), std::string::npos)
+      << help.out;
 
   CommandLine version = parseCommandLine({"--version", "--headless"});
   EXPECT_EQ(version.exitStatus, 0);

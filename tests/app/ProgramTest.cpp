@@ -17,8 +17,9 @@ const std::string kScenarios = RC_TEST_DIR "/scenarios/app";
 class ProgramTest : public ::testing::Test {
  protected:
   // Runs roadcrew_fixture with `args` (quoted by the caller where needed); returns its exit status.
-  int run(const std::string& args) {
-    const std::string command = std::string("'") + RC_FIXTURE_PROGRAM + "' " + args + " >'" + dir.file("out") +
+  // `shell` comes first in the command, as in "ulimit -f 1; exec".
+  int run(const std::string& args, const std::string& shell = "") {
+    const std::string command = shell + " '" + RC_FIXTURE_PROGRAM + "' " + args + " >'" + dir.file("out") +
                                 "' 2>'" + dir.file("err") + "'";
     int status = std::system(command.c_str());
     out = slurp(dir.file("out"));
@@ -80,6 +81,17 @@ TEST_F(ProgramTest, ExitStatusSaysHowTheRunEnded) {
 
   EXPECT_EQ(run("--version"), 0);
   EXPECT_EQ(out.rfind("roadcrew ", 0), 0u);
+}
+
+// A trace the disk cannot take (here a file size limit) is reported once, and the run says its
+// output was lost.
+TEST_F(ProgramTest, ATraceThatCannotBeWrittenEndsTheRunWithStatusThree) {
+  const std::string trace = dir.file("trace.jsonl");
+  const std::string args = headless() + " --scenario '" + kScenarios + "/slow-sequence.json' --trace '" + trace + "'";
+  EXPECT_EQ(run(args, "trap '' XFSZ; ulimit -f 1; exec"), 3) << err;
+  EXPECT_EQ(err.rfind("trace: cannot write " + trace + " (File too large); the trace ends here\n", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(out.find("passed"), std::string::npos) << out;
 }
 
 }  // namespace

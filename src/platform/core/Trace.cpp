@@ -1,9 +1,12 @@
 #include "platform/core/Trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -14,14 +17,44 @@ namespace {
 double roundMicros(double t) { return std::round(t * 1e6) / 1e6; }
 }  // namespace
 
-bool Trace::toFile(const std::string& path) {
-  auto out = std::make_shared<std::ofstream>(path, std::ios::trunc);
-  if (!*out) return false;
-  addSink([out](const Line& line) {
-    *out << line.dump() << '\n';
-    out->flush();
+struct Trace::File {
+  std::ofstream out;
+  std::string path;
+  std::function<void(const std::string&)> onError;
+  bool failed = false;
+
+  void check() {
+    if (failed || out) return;
+    const int err = errno;
+    failed = true;
+    if (onError) onError("trace: cannot write " + path + " (" + (err ? std::strerror(err) : "write failed") + "); the trace ends here");
+  }
+};
+
+bool Trace::toFile(const std::string& path, std::function<void(const std::string& line)> onError) {
+  auto file = std::make_shared<File>();
+  file->out.open(path, std::ios::trunc);
+  if (!file->out) return false;
+  file->path = path;
+  file->onError = std::move(onError);
+  file_ = file;
+  addSink([file](const Line& line) {
+    if (file->failed) return;
+    file->out << line.dump() << '\n';
+    file->out.flush();
+    file->check();
   });
   return true;
+}
+
+bool Trace::flushFile() {
+  if (!file_) return true;
+  if (!file_->failed) {
+    errno = 0;
+    file_->out.flush();
+    file_->check();
+  }
+  return !file_->failed;
 }
 
 void Trace::emit(std::string_view kind, const GameObject* object, nlohmann::json fields) {

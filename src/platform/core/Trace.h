@@ -37,8 +37,11 @@ class Trace {
     sinks_.push_back({std::move(sink), std::move(owner), true});
     ++owned_;
   }
-  // Writes lines to a file, one per line; returns false when it cannot be opened.
-  bool toFile(const std::string& path);
+  // Writes lines to a file, one per line; returns false when it cannot be opened. The first
+  // write that fails (a full disk) is reported through `onError` and ends the file's lines.
+  bool toFile(const std::string& path, std::function<void(const std::string& line)> onError = {});
+  // Pushes what is buffered to the file; false when any of its lines could not be written.
+  bool flushFile();
 
   // `fields` is an object; frame, t, u, kind and object are added in front.
   void emit(std::string_view kind, const GameObject* object, nlohmann::json fields = nlohmann::json::object());
@@ -49,11 +52,13 @@ class Trace {
     std::weak_ptr<const void> owner;
     bool owned;
   };
+  struct File;
   void dropGone() const;
 
   const Time& time_;
   mutable std::vector<Entry> sinks_;
   mutable size_t owned_ = 0;
+  std::shared_ptr<File> file_;
   int emitting_ = 0;
   bool muted_ = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/render/Png.h"
+#include "platform/core/Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,7 +31,8 @@ std::vector<uint8_t> encodePng(const PixelImage& img) {
   return out;
 }
 
-bool writePngFile(const std::string& path, const PixelImage& image, std::string& why) {
+bool writePngFile(const std::string& path, const PixelImage& image, std::string& why,
+                  const std::vector<std::filesystem::path>& keep) {
   std::vector<uint8_t> bytes;
   try {
     bytes = encodePng(image);
@@ -38,28 +40,7 @@ bool writePngFile(const std::string& path, const PixelImage& image, std::string&
     why = e.what();
     return false;
   }
-  const std::string temp = path + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int writeErr = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    why = std::strerror(written ? errno : writeErr);
-    std::remove(temp.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    why = ec.message();
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why, keep);
 }
 
 }  // namespace rc

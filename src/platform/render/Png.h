@@ -1,6 +1,7 @@
 #pragma once
 // PNG files of the frame, encoded by stb_image_write (SDL itself writes only BMP).
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct PixelImage {
 
 // The whole file. Throws std::invalid_argument for an image whose sizes do not add up.
 std::vector<uint8_t> encodePng(const PixelImage& image);
-// Writes beside the target and renames, so a failed write never leaves half a file. Returns
-// false with a one-line reason.
-bool writePngFile(const std::string& path, const PixelImage& image, std::string& why);
+// Writes through replaceFile (platform/core/Files.h): never over anything but a regular file,
+// nor over any of `keep`. Returns false with a one-line reason.
+bool writePngFile(const std::string& path, const PixelImage& image, std::string& why,
+                  const std::vector<std::filesystem::path>& keep = {});
 
 }  // namespace rc

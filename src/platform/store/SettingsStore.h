@@ -1,6 +1,7 @@
 #pragma once
 // The persisted store of signed 32-bit integers under case-sensitive keys.
 // An absent key reads 0. A write returns only once it is durable.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@ class SettingsStore {
   virtual int32_t getInt(const std::string& key) const = 0;
   virtual void setInt(const std::string& key, int32_t value) = 0;
   virtual bool hasKey(const std::string& key) const = 0;
+  // Tries once more to save every change still held only in memory; returns how many changed
+  // settings remain unsaved (lost if the run ends now). A store that keeps nothing says 0.
+  virtual size_t flush() { return 0; }
 
   // The engine traces every write through this; at most one observer.
   void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }

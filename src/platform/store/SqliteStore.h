@@ -1,5 +1,6 @@
 #pragma once
 // The settings store kept in an SQLite file; reads come from an in-memory copy.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,9 +17,10 @@ class SqliteStore final : public SettingsStore {
  public:
   using Logger = std::function<void(const std::string& line)>;
 
-  // Always gives a usable store. A file that cannot be opened or is damaged is moved aside and
-  // replaced by an empty one; when no file can be written at all, values live in memory for this
-  // run. Each of these events is one line in the log.
+  // Always gives a usable store. Only a file SQLite finds damaged is moved aside (and replaced by
+  // an empty one). Anything else in the way (not a regular file, read-only, full disk, locked)
+  // leaves the file as it is: what can be read is read, changes are kept in memory and saved
+  // once the file takes them. Each such event is one line in the log.
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, Logger log);
 
   SqliteStore(const SqliteStore&) = delete;
@@ -26,28 +28,28 @@ class SqliteStore final : public SettingsStore {
   ~SqliteStore() override;
 
   int32_t getInt(const std::string& key) const override;
-  // Returns once the value is durable in the file. When the file cannot take it (disk full,
-  // file gone) the value stays readable in memory, the failure is logged, and the next write
-  // tries again to save everything still held.
+  // Returns once the value is durable in the file. When the file cannot take it the value stays
+  // readable in memory, the failure is logged once, and later writes try again to save
+  // everything still held.
   void setInt(const std::string& key, int32_t value) override;
   bool hasKey(const std::string& key) const override;
+  size_t flush() override;
 
-  // False when no file could be created and the values last for this run only.
+  // True while the file is open for writing.
   bool persistent() const { return db_ != nullptr; }
   // True when every value written so far is in the file.
   bool saved() const { return persistent() && unsaved_.empty(); }
   const std::filesystem::path& file() const { return file_; }
 
+  struct Connection;  // one open database file; in the .cpp
+
  private:
-  struct Connection;
-  struct Opened;
   using Values = std::unordered_map<std::string, int32_t>;
 
   SqliteStore(std::filesystem::path file, Logger log);
-  static Opened openChecked(const std::filesystem::path& file, Values& values);
-  std::unique_ptr<Connection> connect(Values& values) const;
-  void save();
-  bool reconnect();
+  std::unique_ptr<Connection> connect(Values& values, std::string& trouble, bool& busy) const;
+  void save(bool evenIfBusy);
+  void dropConnection();
   bool writeUnsaved(std::string& error);
   void say(const std::string& line) const;
 
@@ -56,7 +58,9 @@ class SqliteStore final : public SettingsStore {
   Values values_;
   std::unordered_set<std::string> unsaved_;  // keys whose value in memory is not in the file yet
   std::unique_ptr<Connection> db_;
-  bool failing_ = false;  // the current run of failed writes is already logged
+  bool troubled_ = false;  // the current run of trouble is already logged
+  // After the file was found locked, play does not wait on it again before this.
+  std::chrono::steady_clock::time_point retryAt_{};
 };
 
 }  // namespace rc

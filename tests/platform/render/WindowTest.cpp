@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 
@@ -390,10 +391,32 @@ TEST(WindowTest, NoDisplayIsABadStartWithItsReason) {
   EXPECT_EQ(run.err.rfind("roadcrew: cannot open the window: no video system", 0), 0u) << run.err;
 }
 
+// A screenshot that would replace something other than a file, or can never be written, is
+// refused before the run (status 2) and the thing is left alone; one that fails at the end is
+// lost output (status 3).
 TEST(ScreenshotTest, AnUnwritableFileFailsTheRunWithItsReason) {
+  std::ofstream(file("plain")) << "not a folder";
+  const std::string folder = file("shots");
+  fs::create_directories(folder);
+  const std::pair<std::string, std::string> refused[] = {
+      {folder, " is a folder; it would not be replaced"},
+      {file("plain") + "/shot.png", " cannot be examined (Not a directory); it would not be replaced"},
+  };
+  for (const auto& [shot, reason] : refused) {
+    WindowRun run;
+    EXPECT_EQ(run.run({"--frames", "2", "--screenshot", shot}), 2);
+    EXPECT_EQ(run.err, "roadcrew: --screenshot " + shot + reason + "\n");
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  const std::string shot = folder + "/shot.png";
   WindowRun run;
-  EXPECT_EQ(run.run({"--frames", "2", "--screenshot", "/nonexistent-dir/shot.png"}), 1);
-  EXPECT_NE(run.err.find("cannot write the screenshot /nonexistent-dir/shot.png"), std::string::npos) << run.err;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 1) fs::remove(folder);
+  };
+  EXPECT_EQ(run.run({"--frames", "2", "--screenshot", shot}), 3);
+  EXPECT_NE(run.err.find("cannot write the screenshot " + shot + ": No such file or directory"), std::string::npos)
+      << run.err;
 }
 
 }  // namespace

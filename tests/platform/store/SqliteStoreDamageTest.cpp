@@ -163,12 +163,20 @@ TEST_F(DamageTest, LockedFileIsLeftAlone) {
 
   auto store = open();
   EXPECT_FALSE(store->persistent());
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(store->getInt("Sound"), 1) << "what the file holds is read past the lock";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("locked by another program"), std::string::npos) << log[0];
   EXPECT_TRUE(filesStartingWith("settings.db.corrupt-").empty());
 
+  // Once the lock is gone, the change made meanwhile is saved.
+  store->setInt("Level0", 1);
+  EXPECT_EQ(store->flush(), 1u);
   sqlite3_close(holder);
+  EXPECT_EQ(store->flush(), 0u);
+  store.reset();
   log.clear();
   EXPECT_EQ(open()->getInt("Sound"), 1);
+  EXPECT_EQ(open()->getInt("Level0"), 1);
   EXPECT_TRUE(log.empty());
 }
 

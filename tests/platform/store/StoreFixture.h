@@ -33,10 +33,14 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs `body` in a forked child and returns its exit code, or -1 when it did not exit normally.
+// Runs `body` in a forked child and returns its exit code, or -1 when it did not exit normally
+// (killed after 60 s at the latest).
 inline int exitCodeInChild(const std::function<int()>& body) {
   const pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    alarm(60);
+    _exit(body());
+  }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
