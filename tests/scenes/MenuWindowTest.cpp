@@ -1,0 +1,104 @@
+// The game's menu screens drawn in a real window at three sizes: what looks chosen is what is
+// chosen. The screenshots stay in the test's temporary folder for a look.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "../platform/render/PngRead.h"
+#include "../platform/render/WindowRun.h"
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+
+namespace rc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{1280, 720}, {800, 600}, {640, 480}};
+
+// A screenshot of the scene after a few frames on a fresh store; `press` is pressed on frame 3.
+PixelImage shoot(const std::string& scene, Size size, const std::string& press = "") {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string shot = (dir / (scene + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png")).string();
+  WindowRun run;
+  run.window.width = size.w;
+  run.window.height = size.h;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame != 3 || press.empty()) return;
+    GameObject* o = engine.findPath(press);
+    ASSERT_TRUE(o) << press;
+    engine.press(o->require<Button>());
+  };
+  EXPECT_EQ(run.run({"--scenes", RC_SCENES, "--scene", scene, "--frames", "12", "--ad-latency", "1", "--screenshot", shot}), 0)
+      << run.err;
+  return readPng(shot);
+}
+
+// A canvas point (y up from the bottom-left) in window pixels: the canvas keeps 1280 wide or
+// 720 high and grows along the window's longer side.
+struct Fit {
+  float scale, canvasH;
+  explicit Fit(Size s) : scale(std::min(s.w / 1280.0f, s.h / 720.0f)), canvasH(s.h / scale) {}
+};
+
+bool yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 70; }
+bool dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 100; }
+bool white(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
+bool red(const uint8_t* p) { return p[0] > 150 && p[1] < 90 && p[2] < 80; }
+
+TEST(MenuWindow, TheSoundButtonOfTheStoredSettingLooksChosen) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const PixelImage img = shoot("MainMenu", size);
+    ASSERT_EQ(img.width, size.w);
+    const Fit fit(size);
+    // Bottom-left panel: ON spans canvas x 40..230, OFF 240..430, both y 40..98 from the bottom.
+    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    EXPECT_TRUE(yellow(px(260, 90))) << "a fresh store is muted: OFF is chosen";
+    EXPECT_TRUE(dark(px(60, 90))) << "and ON is not";
+  }
+}
+
+TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const PixelImage img = shoot("LevelSelection", size);
+    ASSERT_EQ(img.width, size.w);
+    const Fit fit(size);
+    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    // Level 1 is centred at canvas (190, middle + 115); its frame's ring runs 77..83 out.
+    EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
+    EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
+  }
+}
+
+TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const PixelImage img = shoot("LevelSelection", size, "Canvas/Levels/Level8");
+    const Fit fit(size);
+    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    const float cardBottom = fit.canvasH / 2 + 25 - 248;
+    EXPECT_TRUE(red(px(100, cardBottom + 14))) << "the notice covers the hint line";
+  }
+}
+
+TEST(MenuWindow, TheGarageTellsBeforeBuyThatTheCoinsAreShort) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const PixelImage img = shoot("Mode", size, "Canvas/Shop/Right");
+    const Fit fit(size);
+    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    EXPECT_TRUE(red(px(500, 150))) << "a red tag over BUY: 0 coins do not buy the loader";
+  }
+}
+
+}  // namespace
+}  // namespace rc::testing
