@@ -1,5 +1,6 @@
 // The game's menu screens drawn in a real window at three sizes: what looks chosen is what is
 // chosen. The screenshots stay in the test's temporary folder for a look.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "../platform/render/WindowRun.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 
 namespace rc::testing {
 namespace {
@@ -77,6 +79,45 @@ TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
     EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
     EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
   }
+}
+
+// Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
+// right back to 3, and its A button plays (the loading overlay comes up).
+TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string trace = (dir / "choice.jsonl").string();
+  WindowRun run;
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0:
+        engine.store().setInt("Level0", 1);
+        engine.store().setInt("Level1", 1);
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        break;
+      case 4: pushKey(SDLK_LEFT, true); break;
+      case 5: pushKey(SDLK_LEFT, false); break;
+      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1); break;
+      case 9: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0); break;
+      case 12: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1); break;
+      case 13: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0); break;
+      case 16:
+        SDL_JoystickClose(joy);
+        SDL_JoystickDetachVirtual(device);
+        break;
+      default: break;
+    }
+  };
+  ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "LevelSelection", "--frames", "18", "--trace", trace}), 0)
+      << run.err;
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level3/Mark"), (std::vector<std::string>{"true", "false", "true"}));
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level2/Mark"), (std::vector<std::string>{"true", "false"}));
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/AdsLoading"), (std::vector<std::string>{"true"})) << "A pressed PLAY";
 }
 
 TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
