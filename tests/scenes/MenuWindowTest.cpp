@@ -47,7 +47,11 @@ PixelImage shoot(const std::string& scene, Size size, const std::string& press =
 // 720 high and grows along the window's longer side.
 struct Fit {
   float scale, canvasH;
-  explicit Fit(Size s) : scale(std::min(s.w / 1280.0f, s.h / 720.0f)), canvasH(s.h / scale) {}
+  int windowH;
+  explicit Fit(Size s) : scale(std::min(s.w / 1280.0f, s.h / 720.0f)), canvasH(s.h / scale), windowH(s.h) {}
+  const uint8_t* at(const PixelImage& img, float x, float y) const {
+    return img.at(int(x * scale), int(windowH - y * scale));
+  }
 };
 
 bool yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 70; }
@@ -74,7 +78,7 @@ TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
     const PixelImage img = shoot("LevelSelection", size);
     ASSERT_EQ(img.width, size.w);
     const Fit fit(size);
-    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    auto px = [&](float x, float y) { return fit.at(img, x, y); };
     // Level 1 is centred at canvas (190, middle + 115); its frame's ring runs 77..83 out.
     EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
     EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
@@ -125,7 +129,7 @@ TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     const PixelImage img = shoot("LevelSelection", size, "Canvas/Levels/Level8");
     const Fit fit(size);
-    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    auto px = [&](float x, float y) { return fit.at(img, x, y); };
     const float cardBottom = fit.canvasH / 2 + 25 - 248;
     EXPECT_TRUE(red(px(100, cardBottom + 14))) << "the notice covers the hint line";
   }
@@ -136,7 +140,7 @@ TEST(MenuWindow, TheGarageTellsBeforeBuyThatTheCoinsAreShort) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     const PixelImage img = shoot("Mode", size, "Canvas/Shop/Right");
     const Fit fit(size);
-    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
+    auto px = [&](float x, float y) { return fit.at(img, x, y); };
     EXPECT_TRUE(red(px(500, 150))) << "a red tag over BUY: 0 coins do not buy the loader";
   }
 }
