@@ -128,6 +128,17 @@ TEST_F(ScenesTest, EachCompletedLevelOpensTheButtonOfTheNextOne) {
   }
 }
 
+// Before the screen's first frame no level is chosen yet: PLAY says so instead of starting.
+TEST_F(ScenesTest, PlayWithNoLevelChosenSaysWhy) {
+  std::string why;
+  ASSERT_TRUE(engine().loadSceneNow("LevelSelection", &why)) << why;
+  EXPECT_FALSE(engine().press(at("Canvas/Play").require<rc::Button>()));
+  EXPECT_TRUE(at("Canvas/Card/Toast").activeSelf());
+  EXPECT_EQ(at("Canvas/Card/Toast/Message").require<rc::Text>().text(), "Choose a level first");
+  EXPECT_FALSE(at("Canvas/AdsLoading").activeSelf());
+  EXPECT_EQ(engine().faultCount(), 0u) << logText();
+}
+
 // Only the frame of the level pressed last shows; the choice itself still goes to LevelNum.
 TEST_F(ScenesTest, TheChosenLevelButtonWearsTheOnlyVisibleFrame) {
   engine().store().setInt("Level0", 1);
