@@ -28,7 +28,8 @@ constexpr Size kSizes[] = {{1280, 720}, {800, 600}, {640, 480}};
 PixelImage shoot(const std::string& scene, Size size, const std::string& press = "") {
   const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const std::string shot = (dir / (scene + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png")).string();
+  const std::string name = scene + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png";
+  const std::string shot = (dir / name).string();
   WindowRun run;
   run.window.width = size.w;
   run.window.height = size.h;
@@ -38,7 +39,9 @@ PixelImage shoot(const std::string& scene, Size size, const std::string& press =
     ASSERT_TRUE(o) << press;
     engine.press(o->require<Button>());
   };
-  EXPECT_EQ(run.run({"--scenes", RC_SCENES, "--scene", scene, "--frames", "12", "--ad-latency", "1", "--screenshot", shot}), 0)
+  EXPECT_EQ(run.run({"--scenes", RC_SCENES, "--scene", scene, "--frames", "12", "--ad-latency", "1", "--screenshot",
+                     shot}),
+            0)
       << run.err;
   return readPng(shot);
 }
@@ -119,7 +122,8 @@ TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
   };
   ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "LevelSelection", "--frames", "18", "--trace", trace}), 0)
       << run.err;
-  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level3/Mark"), (std::vector<std::string>{"true", "false", "true"}));
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level3/Mark"),
+            (std::vector<std::string>{"true", "false", "true"}));
   EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level2/Mark"), (std::vector<std::string>{"true", "false"}));
   EXPECT_EQ(traceValues(trace, "active", "Canvas/AdsLoading"), (std::vector<std::string>{"true"})) << "A pressed PLAY";
 }
