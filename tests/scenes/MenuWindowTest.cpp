@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -62,30 +63,34 @@ bool dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 100; }
 bool white(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
 bool red(const uint8_t* p) { return p[0] > 150 && p[1] < 90 && p[2] < 80; }
 
-TEST(MenuWindow, TheSoundButtonOfTheStoredSettingLooksChosen) {
+// Shoots the scene at every size and hands `check` the canvas point reader and the fit.
+using Pixel = std::function<const uint8_t*(float x, float y)>;
+void atEverySize(const std::string& scene, const std::string& press,
+                 const std::function<void(const Pixel&, const Fit&)>& check) {
   for (Size size : kSizes) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    const PixelImage img = shoot("MainMenu", size);
+    const PixelImage img = shoot(scene, size, press);
     ASSERT_EQ(img.width, size.w);
+    ASSERT_EQ(img.height, size.h);
     const Fit fit(size);
-    // Bottom-left panel: ON spans canvas x 40..230, OFF 240..430, both y 40..98 from the bottom.
-    auto px = [&](float x, float y) { return img.at(int(x * fit.scale), int(size.h - y * fit.scale)); };
-    EXPECT_TRUE(yellow(px(260, 90))) << "a fresh store is muted: OFF is chosen";
-    EXPECT_TRUE(dark(px(60, 90))) << "and ON is not";
+    check([&](float x, float y) { return fit.at(img, x, y); }, fit);
   }
 }
 
+TEST(MenuWindow, TheSoundButtonOfTheStoredSettingLooksChosen) {
+  atEverySize("MainMenu", "", [](const Pixel& px, const Fit&) {
+    // Bottom-left panel: ON spans canvas x 40..230, OFF 240..430, both y 40..98 from the bottom.
+    EXPECT_TRUE(yellow(px(260, 90))) << "a fresh store is muted: OFF is chosen";
+    EXPECT_TRUE(dark(px(60, 90))) << "and ON is not";
+  });
+}
+
 TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
-  for (Size size : kSizes) {
-    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    const PixelImage img = shoot("LevelSelection", size);
-    ASSERT_EQ(img.width, size.w);
-    const Fit fit(size);
-    auto px = [&](float x, float y) { return fit.at(img, x, y); };
+  atEverySize("LevelSelection", "", [](const Pixel& px, const Fit& fit) {
     // Level 1 is centred at canvas (190, middle + 115); its frame's ring runs 77..83 out.
     EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
     EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
-  }
+  });
 }
 
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
@@ -129,24 +134,16 @@ TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
 }
 
 TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
-  for (Size size : kSizes) {
-    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    const PixelImage img = shoot("LevelSelection", size, "Canvas/Levels/Level8");
-    const Fit fit(size);
-    auto px = [&](float x, float y) { return fit.at(img, x, y); };
+  atEverySize("LevelSelection", "Canvas/Levels/Level8", [](const Pixel& px, const Fit& fit) {
     const float cardBottom = fit.canvasH / 2 + 25 - 248;
     EXPECT_TRUE(red(px(100, cardBottom + 14))) << "the notice covers the hint line";
-  }
+  });
 }
 
 TEST(MenuWindow, TheGarageTellsBeforeBuyThatTheCoinsAreShort) {
-  for (Size size : kSizes) {
-    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    const PixelImage img = shoot("Mode", size, "Canvas/Shop/Right");
-    const Fit fit(size);
-    auto px = [&](float x, float y) { return fit.at(img, x, y); };
+  atEverySize("Mode", "Canvas/Shop/Right", [](const Pixel& px, const Fit&) {
     EXPECT_TRUE(red(px(500, 150))) << "a red tag over BUY: 0 coins do not buy the loader";
-  }
+  });
 }
 
 }  // namespace
