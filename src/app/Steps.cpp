@@ -71,7 +71,8 @@ class PressStep final : public StepAction {
     if (!button) throw StepFailure(path_ + " has no button");
     if (!o.live()) throw StepFailure(path_ + " is not live");
     if (!button->enabled()) throw StepFailure("the button of " + path_ + " is disabled");
-    if (!button->interactable()) throw StepFailure(path_ + " is not interactable");
+    // A player can press a greyed-out button that says why it refuses.
+    if (!button->interactable() && button->refused.empty()) throw StepFailure(path_ + " is not interactable");
     c.engine.press(*button);
     return true;
   }

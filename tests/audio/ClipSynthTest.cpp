@@ -20,7 +20,8 @@ TEST(ClipSynth, EveryClipIsAudibleUnclippedAndStartsAndEndsQuietly) {
     const char* name;
     double minSeconds, maxSeconds;
   };
-  const Case cases[] = {{"click", 0.02, 0.1}, {"type", 0.01, 0.06}, {"engine", 0.5, 1.5}, {"fanfare", 0.8, 2.0}};
+  const Case cases[] = {{"click", 0.02, 0.1}, {"type", 0.01, 0.06}, {"engine", 0.5, 1.5}, {"fanfare", 0.8, 2.0},
+                        {"refuse", 0.2, 0.4}};
   ASSERT_EQ(clipNames().size(), std::size(cases));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -93,11 +93,14 @@ TEST_F(ScenesTest, MenusLeadFromTheMainMenuThroughTheGarageToLevelSelection) {
 }
 
 // Completing level index i (store "Level" + i) opens the button showing level i + 2, which
-// selects index i + 1; level 1 is open from the start. Every other button stays locked.
+// selects index i + 1; level 1 is open from the start. Every other button stays locked. The
+// screen opens on the last open level, chosen for real: PLAY plays it.
 TEST_F(ScenesTest, EachCompletedLevelOpensTheButtonOfTheNextOne) {
+  LevelSelection::LevelNum = 5;
   load("LevelSelection");
   EXPECT_TRUE(interactable("Canvas/Levels/Level1"));
-  EXPECT_FALSE(interactable("Canvas/Play"));
+  EXPECT_TRUE(interactable("Canvas/Play"));
+  EXPECT_EQ(LevelSelection::LevelNum, 0);
   for (int shown = 2; shown <= 11; ++shown) {
     const std::string button = "Canvas/Levels/Level" + std::to_string(shown);
     EXPECT_FALSE(interactable(button)) << button;
@@ -112,15 +115,28 @@ TEST_F(ScenesTest, EachCompletedLevelOpensTheButtonOfTheNextOne) {
     open();
     engine().store().setInt("Level" + std::to_string(completed), 1);
     load("LevelS");
+    EXPECT_EQ(LevelSelection::LevelNum, completed + 1) << "the open level is chosen on arrival";
     for (int shown = 2; shown <= 11; ++shown) {
       const std::string button = "Canvas/Levels/Level" + std::to_string(shown);
       const bool open = shown == completed + 2;
       EXPECT_EQ(interactable(button), open) << button;
       EXPECT_EQ(at(button).child(0).activeSelf(), !open) << button;
     }
+    press("Canvas/Levels/Level1");
     press("Canvas/Levels/Level" + std::to_string(completed + 2));
     EXPECT_EQ(LevelSelection::LevelNum, completed + 1);
   }
+}
+
+// Before the screen's first frame no level is chosen yet: PLAY says so instead of starting.
+TEST_F(ScenesTest, PlayWithNoLevelChosenSaysWhy) {
+  std::string why;
+  ASSERT_TRUE(engine().loadSceneNow("LevelSelection", &why)) << why;
+  EXPECT_FALSE(engine().press(at("Canvas/Play").require<rc::Button>()));
+  EXPECT_TRUE(at("Canvas/Card/Toast").activeSelf());
+  EXPECT_EQ(at("Canvas/Card/Toast/Message").require<rc::Text>().text(), "Choose a level first");
+  EXPECT_FALSE(at("Canvas/AdsLoading").activeSelf());
+  EXPECT_EQ(engine().faultCount(), 0u) << logText();
 }
 
 // Only the frame of the level pressed last shows; the choice itself still goes to LevelNum.
@@ -133,7 +149,9 @@ TEST_F(ScenesTest, TheChosenLevelButtonWearsTheOnlyVisibleFrame) {
       if (at("Canvas/Levels/Level" + std::to_string(level) + "/Mark").live()) shown.push_back(level);
     return shown;
   };
-  EXPECT_EQ(framed(), std::vector<int>{});
+  EXPECT_EQ(framed(), std::vector<int>{2}) << "the level chosen on arrival";
+  press("Canvas/Levels/Level1");
+  EXPECT_EQ(framed(), std::vector<int>{1});
   press("Canvas/Levels/Level2");
   EXPECT_EQ(framed(), std::vector<int>{2});
   press("Canvas/Levels/Level1");

@@ -112,10 +112,24 @@ PcmClip fanfare(int rate) {
   });
 }
 
+// Two short, low, falling square-ish buzzes: "not now".
+PcmClip refuse(int rate) {
+  const float len = 0.26f, note = 0.11f;
+  return render(rate, len, [&](float t) {
+    const bool second = t >= 0.14f;
+    const float local = second ? t - 0.14f : t;
+    if (local > note) return 0.0f;
+    const float freq = second ? 196.0f : 233.08f;
+    const float p = kTwoPi * freq * local;
+    const float tone = std::sin(p) + 0.33f * std::sin(3.0f * p) + 0.2f * std::sin(5.0f * p);
+    return 0.35f * edges(local, note, 0.004f, 0.03f) * tone;
+  });
+}
+
 }  // namespace
 
 const std::vector<std::string>& clipNames() {
-  static const std::vector<std::string> names{"click", "type", "engine", "fanfare"};
+  static const std::vector<std::string> names{"click", "type", "engine", "fanfare", "refuse"};
   return names;
 }
 
@@ -125,6 +139,7 @@ std::optional<PcmClip> makeClip(std::string_view name, int rate) {
   if (name == "type") return typeTick(rate);
   if (name == "engine") return engineRev(rate);
   if (name == "fanfare") return fanfare(rate);
+  if (name == "refuse") return refuse(rate);
   return std::nullopt;
 }
 

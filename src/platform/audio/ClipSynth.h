@@ -15,7 +15,8 @@ struct PcmClip {
   size_t frames() const { return samples.size() / 2; }
 };
 
-// "click" (button), "type" (typewriter tick), "engine" (a short rev), "fanfare" (level complete).
+// "click" (button), "type" (typewriter tick), "engine" (a short rev), "fanfare" (level complete),
+// "refuse" (a press that cannot be done now).
 const std::vector<std::string>& clipNames();
 // nullopt for a name that is not one of clipNames().
 std::optional<PcmClip> makeClip(std::string_view name, int rate);

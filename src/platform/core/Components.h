@@ -72,6 +72,9 @@ class Button final : public Component {
   bool interactable() const { return interactable_; }
   void setInteractable(bool interactable);
   std::vector<Binding> bindings;
+  // Run instead of `bindings` when the player presses the button while it is not interactable,
+  // so a screen can say why nothing happens ("Finish level 7 first").
+  std::vector<Binding> refused;
   // Optional key that presses this button while it is live ("Escape", "Return", ...).
   std::string key;
   // Looks, for the renderer.
@@ -153,7 +156,7 @@ class Shape final : public Component {
 class AudioSource final : public Component {
  public:
   std::string typeName() const override { return "AudioSource"; }
-  std::string clip;  // a clip made by the audio layer: "click", "type", "engine", "fanfare"
+  std::string clip;  // a clip made by the audio layer: "click", "type", "engine", "fanfare", "refuse"
   float volume = 1.0f;
   bool playOnLive = false;  // plays `clip` each time its object becomes live (a panel's fanfare)
   // Plays the clip once at the given volume scale without cutting earlier plays.

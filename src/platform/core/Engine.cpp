@@ -457,8 +457,10 @@ void Engine::deliverContact(GameObject& a, GameObject& b) {
 }
 
 bool Engine::press(Button& button) {
-  if (!button.object().live() || !button.enabled() || !button.interactable()) return false;
-  std::vector<Binding> bindings = button.bindings;  // a handler may edit the button
+  if (!button.object().live() || !button.enabled()) return false;
+  const bool usable = button.interactable();
+  // A handler may edit the button.
+  std::vector<Binding> bindings = usable ? button.bindings : button.refused;
   for (const Binding& b : bindings) {
     GameObject* target = GameObject::find(b.target);
     Script* script = nullptr;
@@ -475,7 +477,7 @@ bool Engine::press(Button& button) {
     }
     guard(*script, b.method.c_str(), [&] { b.info->call(*script, b.arg.value_or(0)); });
   }
-  return true;
+  return usable;
 }
 
 void Engine::reportFault(const Script& script, const std::string& handler, const std::string& what) {

@@ -115,7 +115,8 @@ class Engine {
   size_t waitingSequences() const { return scheduler_.waiting(); }
   // A trigger contact began between a and b: both objects' live scripts hear of the other.
   void deliverContact(GameObject& a, GameObject& b);
-  // A player press: runs the button's bindings. False when the button is not live or not interactable.
+  // A player press: runs the button's bindings. False when the button is not live or not
+  // interactable; a live one that is not interactable runs its `refused` bindings instead.
   bool press(Button& button);
   // Runs a hook; a fault ends only the hook, with one log line.
   template <class F>

@@ -191,7 +191,7 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
 
 void readButton(const json& v, ComponentContext& c) {
   const std::string k = "button";
-  c.onlyKeys(v, k, {"interactable", "key", "onClick", "normal", "pressed", "disabled", "enabled"});
+  c.onlyKeys(v, k, {"interactable", "key", "onClick", "onRefused", "normal", "pressed", "disabled", "enabled"});
   auto& button = c.object().add<Button>();
   with(v, k, "interactable", [&](const json& x, const std::string& key) { button.setInteractable(c.boolean(x, key)); });
   with(v, k, "key", [&](const json& x, const std::string& key) {
@@ -201,14 +201,14 @@ void readButton(const json& v, ComponentContext& c) {
   with(v, k, "normal", [&](const json& x, const std::string& key) { button.normalColor = c.color(x, key); });
   with(v, k, "pressed", [&](const json& x, const std::string& key) { button.pressedColor = c.color(x, key); });
   with(v, k, "disabled", [&](const json& x, const std::string& key) { button.disabledColor = c.color(x, key); });
-  with(v, k, "onClick", [&](const json& x, const std::string& key) {
+  // Targets are found once every object and script of the scene exists.
+  auto readBindings = [&c](std::vector<Binding>& into, const json& x, const std::string& key) {
     if (!x.is_array()) c.fail(key, "expected an array of {\"target\", \"call\", \"arg\"}");
     for (size_t i = 0; i < x.size(); ++i) {
       std::string entry = key + "[" + std::to_string(i) + "]";
-      button.bindings.push_back(readBinding(x[i], entry, c));
-      // The target is found once every object and script of the scene exists.
-      c.afterObjects([&c, &button, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
-        Binding& b = button.bindings[i];
+      into.push_back(readBinding(x[i], entry, c));
+      c.afterObjects([&c, &into, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
+        Binding& b = into[i];
         GameObject& o = resolve(target, entry + ".target");
         bool carries = false;
         for (auto& comp : o.components())
@@ -217,7 +217,9 @@ void readButton(const json& v, ComponentContext& c) {
         b.target = o.id();
       });
     }
-  });
+  };
+  with(v, k, "onClick", [&](const json& x, const std::string& key) { readBindings(button.bindings, x, key); });
+  with(v, k, "onRefused", [&](const json& x, const std::string& key) { readBindings(button.refused, x, key); });
 }
 
 void readAudio(const json& v, ComponentContext& c) {

@@ -13,7 +13,7 @@ Button* hitTest(Engine& engine, Vec2 windowPoint, Vec2 windowSize) {
   for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
     if (!it->canvasRect.contains(p)) continue;
     GameObject& o = *it->object;
-    if (Button* b = o.get<Button>(); b && b->enabled()) return b->interactable() ? b : nullptr;
+    if (Button* b = o.get<Button>(); b && b->enabled()) return b->interactable() || !b->refused.empty() ? b : nullptr;
     if (const Image* img = o.get<Image>(); img && img->enabled() && img->blocksInput) return nullptr;
   }
   return nullptr;

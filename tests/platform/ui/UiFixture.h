@@ -17,7 +17,10 @@ class Clicks : public Script {
   void hit() {
     if (log) log->push_back(object().name());
   }
-  static void reflect(ClassInfo<Clicks>& c) { c.method("hit", &Clicks::hit); }
+  void no() {
+    if (log) log->push_back(object().name() + " refused");
+  }
+  static void reflect(ClassInfo<Clicks>& c) { c.method("hit", &Clicks::hit).method("no", &Clicks::no); }
 };
 
 struct RectSpec {
@@ -54,6 +57,12 @@ inline Button& button(Engine& e, GameObject& parent, const std::string& name, co
   const ClassInfoBase* info = ClassRegistry::instance().find("Clicks");
   b.bindings.push_back({o.id(), "Clicks", "hit", info->findMethod("hit"), std::nullopt});
   return b;
+}
+
+// Lets a non-interactable button say why it refuses a press.
+inline void sayRefused(Button& b) {
+  const ClassInfoBase* info = ClassRegistry::instance().find("Clicks");
+  b.refused.push_back({b.object().id(), "Clicks", "no", info->findMethod("no"), std::nullopt});
 }
 
 }  // namespace rc::testing

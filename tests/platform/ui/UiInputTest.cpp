@@ -57,6 +57,8 @@ TEST(HitTest, PicksTheTopmostButtonThatTakesThePress) {
       {"a dormant button is skipped", [](Scene& s) { s.over->object().setActive(false); }, hd, {700, 360}, "Play"},
       {"a non-interactable button swallows the press", [](Scene& s) { s.over->setInteractable(false); }, hd,
        {700, 360}, ""},
+      {"a non-interactable button that says why it refuses takes the press",
+       [](Scene& s) { s.over->setInteractable(false); sayRefused(*s.over); }, hd, {700, 360}, "Over"},
       {"a disabled button component is not a button", [](Scene& s) { s.over->setEnabled(false); }, hd,
        {700, 360}, ""},  // its image still blocks
       {"an image that does not block lets it through", [](Scene& s) { s.panel->blocksInput = false; },
@@ -145,6 +147,25 @@ TEST_F(UiInputTest, KeysPressTheTopmostLiveButtonWithThatKey) {
   input.keyDown("Return");
   frame();
   EXPECT_EQ(clicks, (std::vector<std::string>{"Behind"}));
+}
+
+// A greyed-out button with refused bindings runs them, by pointer or key, and never its own.
+TEST_F(UiInputTest, ARefusingButtonRunsItsRefusedBindingsInsteadOfItsOwn) {
+  scene.play->key = "Return";
+  scene.play->setInteractable(false);
+  sayRefused(*scene.play);
+  input.pointerDown(UiInput::kMouse, play);
+  input.pointerUp(UiInput::kMouse, play);
+  input.keyDown("Return");
+  frame();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Play refused", "Play refused"}));
+  EXPECT_FALSE(scene.engine.press(*scene.play)) << "a refused press is no press";
+
+  clicks.clear();
+  scene.play->setInteractable(true);
+  input.keyDown("Return");
+  frame();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
 }
 
 }  // namespace

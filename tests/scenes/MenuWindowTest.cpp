@@ -1,0 +1,150 @@
+// The game's menu screens drawn in a real window at three sizes: what looks chosen is what is
+// chosen. The screenshots stay in the test's temporary folder for a look.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "../platform/render/PngRead.h"
+#include "../platform/render/WindowRun.h"
+#include "platform/core/Components.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
+
+namespace rc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{1280, 720}, {800, 600}, {640, 480}};
+
+// A screenshot of the scene after a few frames on a fresh store; `press` is pressed on frame 3.
+PixelImage shoot(const std::string& scene, Size size, const std::string& press = "") {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string name = scene + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png";
+  const std::string shot = (dir / name).string();
+  WindowRun run;
+  run.window.width = size.w;
+  run.window.height = size.h;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame != 3 || press.empty()) return;
+    GameObject* o = engine.findPath(press);
+    ASSERT_TRUE(o) << press;
+    engine.press(o->require<Button>());
+  };
+  EXPECT_EQ(run.run({"--scenes", RC_SCENES, "--scene", scene, "--frames", "12", "--ad-latency", "1", "--screenshot",
+                     shot}),
+            0)
+      << run.err;
+  return readPng(shot);
+}
+
+// A canvas point (y up from the bottom-left) in window pixels: the canvas keeps 1280 wide or
+// 720 high and grows along the window's longer side.
+struct Fit {
+  float scale, canvasH;
+  int windowH;
+  explicit Fit(Size s) : scale(std::min(s.w / 1280.0f, s.h / 720.0f)), canvasH(s.h / scale), windowH(s.h) {}
+  const uint8_t* at(const PixelImage& img, float x, float y) const {
+    return img.at(int(x * scale), int(windowH - y * scale));
+  }
+};
+
+bool yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 70; }
+bool dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 100; }
+bool white(const uint8_t* p) { return p[0] > 215 && p[1] > 215 && p[2] > 215; }
+bool red(const uint8_t* p) { return p[0] > 150 && p[1] < 90 && p[2] < 80; }
+
+// Shoots the scene at every size and hands `check` the canvas point reader and the fit.
+using Pixel = std::function<const uint8_t*(float x, float y)>;
+void atEverySize(const std::string& scene, const std::string& press,
+                 const std::function<void(const Pixel&, const Fit&)>& check) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    const PixelImage img = shoot(scene, size, press);
+    ASSERT_EQ(img.width, size.w);
+    ASSERT_EQ(img.height, size.h);
+    const Fit fit(size);
+    check([&](float x, float y) { return fit.at(img, x, y); }, fit);
+  }
+}
+
+TEST(MenuWindow, TheSoundButtonOfTheStoredSettingLooksChosen) {
+  atEverySize("MainMenu", "", [](const Pixel& px, const Fit&) {
+    // Bottom-left panel: ON spans canvas x 40..230, OFF 240..430, both y 40..98 from the bottom.
+    EXPECT_TRUE(yellow(px(260, 90))) << "a fresh store is muted: OFF is chosen";
+    EXPECT_TRUE(dark(px(60, 90))) << "and ON is not";
+  });
+}
+
+TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
+  atEverySize("LevelSelection", "", [](const Pixel& px, const Fit& fit) {
+    // Level 1 is centred at canvas (190, middle + 115); its frame's ring runs 77..83 out.
+    EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
+    EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
+  });
+}
+
+// Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
+// right back to 3, and its A button plays (the loading overlay comes up).
+TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string trace = (dir / "choice.jsonl").string();
+  WindowRun run;
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0:
+        engine.store().setInt("Level0", 1);
+        engine.store().setInt("Level1", 1);
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        break;
+      case 4: pushKey(SDLK_LEFT, true); break;
+      case 5: pushKey(SDLK_LEFT, false); break;
+      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1); break;
+      case 9: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0); break;
+      case 12: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1); break;
+      case 13: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0); break;
+      case 16:
+        SDL_JoystickClose(joy);
+        SDL_JoystickDetachVirtual(device);
+        break;
+      default: break;
+    }
+  };
+  ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "LevelSelection", "--frames", "18", "--trace", trace}), 0)
+      << run.err;
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level3/Mark"),
+            (std::vector<std::string>{"true", "false", "true"}));
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/Levels/Level2/Mark"), (std::vector<std::string>{"true", "false"}));
+  EXPECT_EQ(traceValues(trace, "active", "Canvas/AdsLoading"), (std::vector<std::string>{"true"})) << "A pressed PLAY";
+}
+
+TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
+  atEverySize("LevelSelection", "Canvas/Levels/Level8", [](const Pixel& px, const Fit& fit) {
+    const float cardBottom = fit.canvasH / 2 + 25 - 248;
+    EXPECT_TRUE(red(px(100, cardBottom + 14))) << "the notice covers the hint line";
+  });
+}
+
+TEST(MenuWindow, TheGarageTellsBeforeBuyThatTheCoinsAreShort) {
+  atEverySize("Mode", "Canvas/Shop/Right", [](const Pixel& px, const Fit&) {
+    EXPECT_TRUE(red(px(500, 150))) << "a red tag over BUY: 0 coins do not buy the loader";
+  });
+}
+
+}  // namespace
+}  // namespace rc::testing
