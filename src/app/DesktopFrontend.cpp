@@ -77,6 +77,7 @@ void DesktopFrontend::attach(Engine& engine) {
   engine.setAudio(std::move(mixer));
   engine.setSystemOut(std::make_unique<SdlSystem>(log));
   input_ = std::make_unique<DesktopInput>(engine, *ui_, vehicles.controls, log, mappingFile());
+  input_->setWindow(window_->sdl());
   ui_->setWindowSize(window_->windowSize());
 }
 
@@ -105,6 +106,14 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
       case SDL_WINDOWEVENT_CLOSE: return false;
+      default: break;
+    }
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED: changes_.invalidate(); break;
       default: break;
     }
     setPaused(engine, paused());
@@ -141,21 +150,29 @@ void DesktopFrontend::present(Engine& engine, bool last) {
         if (const Vehicle* v = driven->get<Vehicle>()) speed = v->state.speed;
   if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
 
-  const Vec2 size = window_->windowSize();
-  painter_->draw(engine, window_->drawableSize(), input_->looks(size));
-  if (last && !options_.screenshot.empty()) {
-    std::string why;
-    if (!writePngFile(options_.screenshot, window_->readPixels(), why))
-      throw std::runtime_error("cannot write the screenshot " + options_.screenshot + ": " + why);
-  }
-  window_->swap();
-  if (presentFd_ >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(presentFd_, &byte, 1);
-    ::close(presentFd_);
-    presentFd_ = -1;
+  const PointerLooks looks = input_->looks(window_->windowSize());
+  if (frameNeedsDrawing(engine, looks, last)) {
+    painter_->draw(engine, window_->drawableSize(), looks);
+    if (last && !options_.screenshot.empty()) {
+      std::string why;
+      if (!writePngFile(options_.screenshot, window_->readPixels(), why))
+        throw std::runtime_error("cannot write the screenshot " + options_.screenshot + ": " + why);
+    }
+    window_->swap();
+    ++framesDrawn_;
+    if (presentFd_ >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = ::write(presentFd_, &byte, 1);
+      ::close(presentFd_);
+      presentFd_ = -1;
+    }
   }
   pacer_->pace();
+}
+
+bool DesktopFrontend::frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last) {
+  const bool changed = changes_.needsDrawing(engine, window_->drawableSize(), looks);
+  return changed || (last && !options_.screenshot.empty());
 }
 
 }  // namespace rc
