@@ -34,6 +34,7 @@ class AdsFixture : public ::testing::Test {
     s.latencyFrames = kLatency;
     s.videoSeconds = 1.0;
     s.interstitialCloseAfter = 1.0;
+    s.interstitialGap = 0.0;  // the service asks as often as it likes here; the cap is the network's
     return s;
   }
   void open(const std::string& scene) {
