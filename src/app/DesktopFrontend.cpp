@@ -17,6 +17,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
+#include "platform/render/KeysHeld.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicle.h"
@@ -96,6 +97,8 @@ void DesktopFrontend::setPaused(Engine& engine, bool paused) {
 }
 
 bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
+  const bool wasPaused = paused();
+  if (!focused_ && playerIsBack(e)) focused_ = true;
   if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id()) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
@@ -116,7 +119,13 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
       case SDL_WINDOWEVENT_FOCUS_GAINED: changes_.invalidate(); break;
       default: break;
     }
+  }
+  if (paused() != wasPaused) {
     setPaused(engine, paused());
+    if (!paused()) {
+      input_->matchDevices(window_->windowSize());
+      changes_.invalidate();
+    }
   }
   switch (input_->handle(e, window_->windowSize())) {
     case DesktopInput::Outcome::Quit: return false;
@@ -124,6 +133,20 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
     case DesktopInput::Outcome::None: break;
   }
   return true;
+}
+
+// A key or a press that reaches the window, or the keyboard coming to it with the pointer
+// (no window manager, focus following the pointer): the player is back, whether SDL heard of
+// the focus or not.
+bool DesktopFrontend::playerIsBack(const SDL_Event& e) const {
+  switch (e.type) {
+    case SDL_KEYDOWN: return e.key.windowID == window_->id();
+    case SDL_MOUSEBUTTONDOWN: return e.button.windowID == window_->id();
+    case SDL_WINDOWEVENT:
+      return e.window.windowID == window_->id() && e.window.event == SDL_WINDOWEVENT_ENTER &&
+             keyboardComesHere(window_->sdl()).value_or(false);
+    default: return false;
+  }
 }
 
 bool DesktopFrontend::pump(Engine& engine) {

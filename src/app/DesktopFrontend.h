@@ -57,6 +57,7 @@ class DesktopFrontend final : public Frontend {
 
  private:
   bool dispatch(Engine& engine, const SDL_Event& e);
+  bool playerIsBack(const SDL_Event& e) const;
   // Whether this frame is drawn: it shows something new, or it is the screenshot.
   bool frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last);
   void setPaused(Engine& engine, bool paused);

@@ -15,13 +15,17 @@ namespace rc {
 namespace {
 
 #ifdef RC_HAVE_X11
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!window || !driver || std::strcmp(driver, "x11") != 0) return false;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
 // -1: X cannot tell (not an X window); else 0 or 1.
 int x11Held(SDL_Window* window, const std::string& key) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!window || !driver || std::strcmp(driver, "x11") != 0) return -1;
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  if (!x11Info(window, info)) return -1;
   Display* display = info.info.x11.display;
   // X names letters in lower case; SDL's names are upper case ("W").
   std::string name = key;
@@ -47,6 +51,30 @@ std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key) 
   (void)key;
 #endif
   return std::nullopt;
+}
+
+std::optional<bool> keyboardComesHere(SDL_Window* window) {
+#ifdef RC_HAVE_X11
+  SDL_SysWMinfo info;
+  if (!x11Info(window, info)) return std::nullopt;
+  Display* display = info.info.x11.display;
+  const ::Window self = info.info.x11.window;
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == self) return true;
+  if (focus != PointerRoot) return false;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, self, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return x >= 0 && y >= 0 && x < w && y < h;
+#else
+  (void)window;
+  return std::nullopt;
+#endif
 }
 
 bool keyHeldNow(SDL_Window* window, const std::string& key) {

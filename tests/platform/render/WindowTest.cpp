@@ -217,6 +217,57 @@ TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
   EXPECT_EQ(seen[14].h, 0.0f);
 }
 
+// Without a window manager the focus may follow the pointer, and SDL hears of no focus coming
+// back: a click on the window brings the game back. (A focus event after a long wait ends the
+// run should the click not.)
+TEST(WindowTest, AClickOnTheWindowBringsTheGameBackWithoutAFocusEvent) {
+  // Static: the timers may outlive the run.
+  static struct Away {
+    std::atomic<bool> clicked{false}, rescued{false};
+    Uint32 window = 0;
+  } away;
+  std::atomic<bool> rescuedFirst{false};
+  SDL_TimerID rescue = 0;
+  WindowRun run;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame != 3) return;
+    away.window = fe.window().id();
+    pushWindowEvent(away.window, SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_AddTimer(
+        200,
+        [](Uint32, void* data) -> Uint32 {
+          auto* a = static_cast<Away*>(data);
+          SDL_Event e{};
+          e.type = SDL_MOUSEBUTTONDOWN;
+          e.button.windowID = a->window;
+          e.button.button = SDL_BUTTON_LEFT;
+          e.button.x = 2;
+          e.button.y = 2;
+          SDL_PushEvent(&e);
+          a->clicked = true;
+          return 0;
+        },
+        &away);
+    rescue = SDL_AddTimer(
+        20000,
+        [](Uint32, void* data) -> Uint32 {
+          auto* a = static_cast<Away*>(data);
+          a->rescued = true;
+          pushWindowEvent(a->window, SDL_WINDOWEVENT_FOCUS_GAINED);
+          return 0;
+        },
+        &away);
+  };
+  run.afterPresent = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 4) rescuedFirst = away.rescued.load();
+  };
+  const int status = run.run({"--frames", "6"});
+  SDL_RemoveTimer(rescue);
+  ASSERT_EQ(status, 0) << run.err;
+  EXPECT_TRUE(away.clicked);
+  EXPECT_FALSE(rescuedFirst) << "the game stayed held until the focus event";
+}
+
 // Frames that would show nothing new are not drawn; the hover of a button, the screenshot and
 // a moving vehicle are.
 TEST(WindowTest, AStillScreenIsNotDrawnAgain) {
@@ -320,7 +371,8 @@ TEST(WindowTest, TheSteeringWheelShowsKeyboardSteering) {
   };
   float share = 0.0f;
   run.afterPresent = [&](int64_t, Engine& engine, DesktopFrontend&) {
-    share = engine.findPath("Truck")->get<Vehicle>()->state.steeringShare;
+    if (const GameObject* truck = engine.findPath("Truck"))
+      if (const Vehicle* v = truck->get<Vehicle>()) share = v->state.steeringShare;
   };
   const std::string shot = file("wheel-keys.png");
   const int status = run.run({"--scene", "Drive", "--frames", "12", "--fixed-dt", "0.05", "--screenshot", shot});
