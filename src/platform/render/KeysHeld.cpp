@@ -6,71 +6,92 @@
 #include <cctype>
 #include <cstring>
 
-#ifdef RC_HAVE_X11
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#endif
-
 namespace rc {
 namespace {
 
-#ifdef RC_HAVE_X11
-bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+// libX11 is opened when first needed, as SDL does, so the game needs no X library to start.
+struct X11 {
+  using QueryKeymap = int (*)(Display*, char[32]);
+  using StringToKeysym = KeySym (*)(const char*);
+  using KeysymToKeycode = KeyCode (*)(Display*, KeySym);
+  using GetInputFocus = int (*)(Display*, ::Window*, int*);
+  using QueryPointer = int (*)(Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*, unsigned int*);
+  QueryKeymap queryKeymap = nullptr;
+  StringToKeysym stringToKeysym = nullptr;
+  KeysymToKeycode keysymToKeycode = nullptr;
+  GetInputFocus getInputFocus = nullptr;
+  QueryPointer queryPointer = nullptr;
+
+  static const X11* get() {
+    static const X11 x = [] {
+      X11 l;
+      void* lib = SDL_LoadObject("libX11.so.6");
+      if (!lib) return l;
+      l.queryKeymap = reinterpret_cast<QueryKeymap>(SDL_LoadFunction(lib, "XQueryKeymap"));
+      l.stringToKeysym = reinterpret_cast<StringToKeysym>(SDL_LoadFunction(lib, "XStringToKeysym"));
+      l.keysymToKeycode = reinterpret_cast<KeysymToKeycode>(SDL_LoadFunction(lib, "XKeysymToKeycode"));
+      l.getInputFocus = reinterpret_cast<GetInputFocus>(SDL_LoadFunction(lib, "XGetInputFocus"));
+      l.queryPointer = reinterpret_cast<QueryPointer>(SDL_LoadFunction(lib, "XQueryPointer"));
+      return l;
+    }();
+    const bool all = x.queryKeymap && x.stringToKeysym && x.keysymToKeycode && x.getInputFocus && x.queryPointer;
+    return all ? &x : nullptr;
+  }
+};
+
+// The X display and window of an SDL window on X, else false.
+bool onX(SDL_Window* window, SDL_SysWMinfo& info) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!window || !driver || std::strcmp(driver, "x11") != 0) return false;
   SDL_VERSION(&info.version);
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
-}
-
-// -1: X cannot tell (not an X window); else 0 or 1.
-int x11Held(SDL_Window* window, const std::string& key) {
-  SDL_SysWMinfo info;
-  if (!x11Info(window, info)) return -1;
-  Display* display = info.info.x11.display;
-  // X names letters in lower case; SDL's names are upper case ("W").
-  std::string name = key;
-  if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-  if (name == "Space") name = "space";
-  const KeySym sym = XStringToKeysym(name.c_str());
-  if (sym == NoSymbol) return -1;
-  const KeyCode code = XKeysymToKeycode(display, sym);
-  if (code == 0) return -1;
-  char keys[32];
-  XQueryKeymap(display, keys);
-  return (keys[code / 8] & (1 << (code % 8))) ? 1 : 0;
 }
 #endif
 
 }  // namespace
 
 std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key) {
-#ifdef RC_HAVE_X11
-  if (const int held = x11Held(window, key); held >= 0) return held == 1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  const X11* x = X11::get();
+  if (!x || !onX(window, info)) return std::nullopt;
+  // X names letters in lower case; SDL's names are upper case ("W").
+  std::string name = key;
+  if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  if (name == "Space") name = "space";
+  const KeySym sym = x->stringToKeysym(name.c_str());
+  const KeyCode code = sym == NoSymbol ? 0 : x->keysymToKeycode(info.info.x11.display, sym);
+  if (code == 0) return std::nullopt;
+  char keys[32] = {};
+  x->queryKeymap(info.info.x11.display, keys);
+  return (keys[code / 8] & (1 << (code % 8))) != 0;
 #else
   (void)window;
   (void)key;
-#endif
   return std::nullopt;
+#endif
 }
 
 std::optional<bool> keyboardComesHere(SDL_Window* window) {
-#ifdef RC_HAVE_X11
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  if (!x11Info(window, info)) return std::nullopt;
+  const X11* x = X11::get();
+  if (!x || !onX(window, info)) return std::nullopt;
   Display* display = info.info.x11.display;
   const ::Window self = info.info.x11.window;
   ::Window focus = 0;
   int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
+  x->getInputFocus(display, &focus, &revert);
   if (focus == self) return true;
   if (focus != PointerRoot) return false;
   ::Window root = 0, child = 0;
-  int rootX = 0, rootY = 0, x = 0, y = 0;
+  int rootX = 0, rootY = 0, px = 0, py = 0;
   unsigned int mask = 0;
-  if (!XQueryPointer(display, self, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+  if (!x->queryPointer(display, self, &root, &child, &rootX, &rootY, &px, &py, &mask)) return false;
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  return x >= 0 && y >= 0 && x < w && y < h;
+  return px >= 0 && py >= 0 && px < w && py < h;
 #else
   (void)window;
   return std::nullopt;
