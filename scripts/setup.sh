@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev libfontconfig-dev zlib1g-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  libx11-dev
   # tests: a virtual X display with software GL, and .desktop file checks
   xvfb xauth libgl1-mesa-dri libegl-mesa0 desktop-file-utils
   # fuzzing and clang's sanitizer runtimes

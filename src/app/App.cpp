@@ -109,11 +109,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   setup.log = [&err](const std::string& line) { err << line << '\n'; };
   GameSession session(setup);
   Engine& engine = session.engine();
-  if (o.adLatency || o.adFill) {
+  if (o.adLatency || o.adFill || o.adInterstitialGap) {
     ads::HouseAdNetwork& network = ads::installAdNetwork(engine);
     ads::NetworkSettings s = network.settings();
     if (o.adLatency) s.latencyFrames = *o.adLatency;
     if (o.adFill) s.fill = *o.adFill;
+    if (o.adInterstitialGap) s.interstitialGap = *o.adInterstitialGap;
     network.setSettings(s);
   }
   try {

@@ -17,6 +17,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
+#include "platform/render/KeysHeld.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicle.h"
@@ -77,6 +78,7 @@ void DesktopFrontend::attach(Engine& engine) {
   engine.setAudio(std::move(mixer));
   engine.setSystemOut(std::make_unique<SdlSystem>(log));
   input_ = std::make_unique<DesktopInput>(engine, *ui_, vehicles.controls, log, mappingFile());
+  input_->setWindow(window_->sdl());
   ui_->setWindowSize(window_->windowSize());
 }
 
@@ -95,6 +97,8 @@ void DesktopFrontend::setPaused(Engine& engine, bool paused) {
 }
 
 bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
+  const bool wasPaused = paused();
+  if (!focused_ && playerIsBack(e)) focused_ = true;
   if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id()) {
     switch (e.window.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
@@ -107,7 +111,21 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
       case SDL_WINDOWEVENT_CLOSE: return false;
       default: break;
     }
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_FOCUS_GAINED: changes_.invalidate(); break;
+      default: break;
+    }
+  }
+  if (paused() != wasPaused) {
     setPaused(engine, paused());
+    if (!paused()) {
+      input_->matchDevices(window_->windowSize());
+      changes_.invalidate();
+    }
   }
   switch (input_->handle(e, window_->windowSize())) {
     case DesktopInput::Outcome::Quit: return false;
@@ -115,6 +133,20 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
     case DesktopInput::Outcome::None: break;
   }
   return true;
+}
+
+// A key or a press that reaches the window, or the keyboard coming to it with the pointer
+// (no window manager, focus following the pointer): the player is back, whether SDL heard of
+// the focus or not.
+bool DesktopFrontend::playerIsBack(const SDL_Event& e) const {
+  switch (e.type) {
+    case SDL_KEYDOWN: return e.key.windowID == window_->id();
+    case SDL_MOUSEBUTTONDOWN: return e.button.windowID == window_->id();
+    case SDL_WINDOWEVENT:
+      return e.window.windowID == window_->id() && e.window.event == SDL_WINDOWEVENT_ENTER &&
+             keyboardComesHere(window_->sdl()).value_or(false);
+    default: return false;
+  }
 }
 
 bool DesktopFrontend::pump(Engine& engine) {
@@ -141,21 +173,29 @@ void DesktopFrontend::present(Engine& engine, bool last) {
         if (const Vehicle* v = driven->get<Vehicle>()) speed = v->state.speed;
   if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
 
-  const Vec2 size = window_->windowSize();
-  painter_->draw(engine, window_->drawableSize(), input_->looks(size));
-  if (last && !options_.screenshot.empty()) {
-    std::string why;
-    if (!writePngFile(options_.screenshot, window_->readPixels(), why, options_.keep))
-      throw OutputLost("cannot write the screenshot " + options_.screenshot + ": " + why);
-  }
-  window_->swap();
-  if (presentFd_ >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(presentFd_, &byte, 1);
-    ::close(presentFd_);
-    presentFd_ = -1;
+  const PointerLooks looks = input_->looks(window_->windowSize());
+  if (frameNeedsDrawing(engine, looks, last)) {
+    painter_->draw(engine, window_->drawableSize(), looks);
+    if (last && !options_.screenshot.empty()) {
+      std::string why;
+      if (!writePngFile(options_.screenshot, window_->readPixels(), why, options_.keep))
+        throw OutputLost("cannot write the screenshot " + options_.screenshot + ": " + why);
+    }
+    window_->swap();
+    ++framesDrawn_;
+    if (presentFd_ >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = ::write(presentFd_, &byte, 1);
+      ::close(presentFd_);
+      presentFd_ = -1;
+    }
   }
   pacer_->pace();
+}
+
+bool DesktopFrontend::frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last) {
+  const bool changed = changes_.needsDrawing(engine, window_->drawableSize(), looks);
+  return changed || (last && !options_.screenshot.empty());
 }
 
 }  // namespace rc

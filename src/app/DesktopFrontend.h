@@ -4,17 +4,23 @@
 //
 // Focus lost or minimised: pump() holds the run (no frame steps, so no scaled or unscaled time
 // passes), sounds pause and every held control is let go; it carries on where it was when the
-// window is back. F11 or Alt+Enter switch desktop full screen.
+// window is back, with the controls the devices hold then. F11 or Alt+Enter switch desktop
+// full screen.
+//
+// A frame is drawn only when it would show something the last one did not (FrameChanges), so
+// a still menu leaves the window's picture as it is and the run idles at the frame cap.
 //
 // Environment: ROADCREW_GL=es picks an OpenGL ES 3.0 context (core 3.3 otherwise, with ES as
 // the fallback); ROADCREW_PRESENT_FD=N writes one byte to descriptor N once the first frame is
 // on screen (the start-up benchmark waits for it).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Frontend.h"
 #include "platform/core/Math.h"
+#include "platform/render/FrameChanges.h"
 #include "platform/render/GlWindow.h"
 
 union SDL_Event;
@@ -44,11 +50,16 @@ class DesktopFrontend final : public Frontend {
   FramePainter& painter() { return *painter_; }
   DesktopInput& input() { return *input_; }
   bool paused() const;
+  // Frames drawn and put on screen so far (frames that showed nothing new are not).
+  int64_t framesDrawn() const { return framesDrawn_; }
   // The advertising views to draw and route presses to in place of the engine's network.
   void showAdsOf(AdScreen* screen) { adsOverride_ = screen; }
 
  private:
   bool dispatch(Engine& engine, const SDL_Event& e);
+  bool playerIsBack(const SDL_Event& e) const;
+  // Whether this frame is drawn: it shows something new, or it is the screenshot.
+  bool frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last);
   void setPaused(Engine& engine, bool paused);
 
   FrontendOptions options_;
@@ -63,6 +74,8 @@ class DesktopFrontend final : public Frontend {
   bool minimized_ = false;
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
+  FrameChanges changes_;
+  int64_t framesDrawn_ = 0;
 };
 
 }  // namespace rc

@@ -34,10 +34,12 @@ struct Options {
   std::optional<std::string> screenshot;
   bool fullscreen = false;
   std::optional<std::string> scenes;
-  // The offline ad network: frames until an advertisement has loaded, and the share of loads
-  // that get one (0..1).
+  // The offline ad network: frames until an advertisement has loaded, the share of loads
+  // that get one (0..1), and the seconds of play after an interstitial during which no other
+  // is filled (0: no cap).
   std::optional<int> adLatency;
   std::optional<double> adFill;
+  std::optional<double> adInterstitialGap;
 };
 
 struct CommandLine {

@@ -35,6 +35,7 @@ class AdsFixture : public GameTest {
     s.latencyFrames = kLatency;
     s.videoSeconds = 1.0;
     s.interstitialCloseAfter = 1.0;
+    s.interstitialGap = 0.0;  // the service asks as often as it likes here; the cap is the network's
     return s;
   }
   void open(const std::string& scene) { GameTest::open(scene, kDt); }

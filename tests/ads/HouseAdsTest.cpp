@@ -197,6 +197,64 @@ TEST_F(HouseAdsTest, AnInterstitialCoversTheGameAndClosesOnlyAfterItsWaitInUnsca
   EXPECT_FALSE(second->IsLoaded());
 }
 
+// The cap counts unscaled seconds from the last interstitial shown; videos and banners are
+// not capped, and capped loads leave the fill's dealing as it was.
+TEST_F(HouseAdsTest, AnInterstitialAskedForSoonAfterOneWasShownGetsNoFill) {
+  std::vector<std::string> messages;
+  engine.trace().addSink([&](const Trace::Line& l) {
+    if (l["kind"] == "ad" && l["op"] == "failed_to_load") messages.push_back(l["message"]);
+  });
+  const auto loadOne = [this] {
+    auto i = net.CreateInterstitial("house-inter");
+    i->LoadAd({});
+    frames(3);
+    return i;
+  };
+  EXPECT_TRUE(loadOne()->IsLoaded()) << "nothing shown yet: no cap";
+  auto shown = loadOne();
+  shown->Show();
+  ASSERT_TRUE(net.fullScreen());
+  engine.setTimeScale(0.0f);  // a paused game still counts: the player sees the time pass
+  seconds(5.0);
+  net.closePressed();
+  EXPECT_FALSE(loadOne()->IsLoaded());
+  auto video = net.CreateRewardedAd("house-video");
+  record(*video);
+  video->LoadAd({});
+  frames(3);
+  EXPECT_EQ(events, std::vector<std::string>{"loaded " + now()}) << "rewarded videos are the player's choice";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("No fill"), std::string::npos) << messages[0];
+
+  seconds(120.0 - 5.0 - 0.3 - 0.3 - 0.5);  // just short of the gap when the load is asked for
+  EXPECT_FALSE(loadOne()->IsLoaded());
+  seconds(0.2);
+  auto fresh = loadOne();
+  ASSERT_TRUE(fresh->IsLoaded());
+
+  // Capped loads take no share of the fill: at 0.5 the loads after the gap go as from a start.
+  fresh->Show();
+  NetworkSettings s = net.settings();
+  s.fill = 0.5;
+  net.setSettings(s);
+  const auto twoLoads = [&] {
+    std::string got;
+    for (int n = 0; n < 2; ++n) got += loadOne()->IsLoaded() ? 'L' : 'F';
+    return got;
+  };
+  EXPECT_EQ(twoLoads(), "FF");
+  seconds(120.0);
+  EXPECT_EQ(twoLoads(), "FL");
+
+  s.fill = 1.0;
+  s.interstitialGap = 0.0;  // no cap
+  net.setSettings(s);
+  net.closePressed();
+  loadOne()->Show();
+  EXPECT_TRUE(net.fullScreen());
+  EXPECT_TRUE(loadOne()->IsLoaded());
+}
+
 TEST_F(HouseAdsTest, ARewardedVideoOpensCountsDownEarnsItsRewardAndClosesOnTheCloseControl) {
   auto video = net.CreateRewardedAd("house-video");
   record(*video);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "app/Options.h"
 
 namespace rc::testing {
@@ -41,6 +44,9 @@ TEST(OptionsTest, BadArgumentsGiveStatusTwoOneLineAndTheUsage) {
       {{"--ad-latency", "2.5"}, "--ad-latency: '2.5' is not a whole number"},
       {{"--ad-fill", "1.5"}, "--ad-fill: must be a share from 0 to 1"},
       {{"--ad-fill", "-0.1"}, "--ad-fill: must be a share from 0 to 1"},
+      {{"--ad-interstitial-gap", "-1"}, "--ad-interstitial-gap: must be from 0 to 1000000000 seconds"},
+      {{"--ad", "1"}, "option '--ad' is ambiguous; possibilities: '--ad-latency' '--ad-fill'"},
+      {{"--sc=x"}, "option '--sc' is ambiguous"},
       {{"--bogus"}, "--bogus"},
       {{"Game"}, "Game"},
   };
@@ -61,15 +67,49 @@ TEST(OptionsTest, HelpAndVersionStopWithStatusZero) {
   EXPECT_EQ(help.exitStatus, 0);
   for (const char* option : {"--headless", "--scene", "--level", "--store", "--seconds", "--frames", "--fixed-dt",
                              "--scenario", "--autoplay", "--trace", "--screenshot", "--fullscreen", "--scenes",
-                             "--ad-latency", "--ad-fill"})
+                             "--ad-latency", "--ad-fill", "--ad-interstitial-gap"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_NE(help.out.find("3 the trace, the screenshot or changed settings could not be written"), std::string::npos)
       << help.out;
+  // What an option needs or excludes is part of its description, and every line fits 80 columns.
+  EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("Needs"), std::string::npos) << help.out;
+  std::istringstream lines(help.out);
+  std::map<std::string, std::string> entries;  // the line of each option, with what wraps onto it
+  std::string line, last;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("      --", 0) == 0 || line.rfind("  -h, --help", 0) == 0) {
+      last = line.substr(line.find("--"), line.find(' ', line.find("--")) - line.find("--"));
+      entries[last] = line;
+    } else if (line.rfind(std::string(30, ' '), 0) == 0 && !last.empty()) {
+      entries[last] += " " + line.substr(line.find_first_not_of(' '));
+    }
+  }
+  EXPECT_EQ(entries["--scene=NAME"].substr(30), "Start in this scene (default: MainMenu)");
+  EXPECT_NE(entries["--autoplay"].find("playbook play it; needs --level; not with --scenario"), std::string::npos)
+      << entries["--autoplay"];
+  EXPECT_NE(entries["--headless"].find("; not with --screenshot or --fullscreen"), std::string::npos)
+      << entries["--headless"];
+  EXPECT_NE(entries["--frames=N"].find("Stop after N frames; not with --seconds"), std::string::npos) << entries["--frames=N"];
 
   CommandLine version = parseCommandLine({"--version", "--headless"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.out, versionLine() + "\n");
   EXPECT_EQ(versionLine().rfind("roadcrew ", 0), 0u);
+}
+
+TEST(OptionsTest, LongOptionsMayBeShortenedToAPrefixOfOneOfThem) {
+  CommandLine cl = parseCommandLine({"--head", "--lev=3", "--ad-f", "0.5", "--ad-i=60", "--scene", "Game",
+                                     "--scenes=dir"});
+  ASSERT_FALSE(cl.exitStatus) << cl.err;
+  EXPECT_TRUE(cl.options.headless);
+  EXPECT_EQ(cl.options.level, 3);
+  EXPECT_EQ(cl.options.adFill, 0.5);
+  EXPECT_EQ(cl.options.adInterstitialGap, 60.0);
+  EXPECT_EQ(cl.options.scene, "Game") << "a whole name is never taken as a prefix of a longer one";
+  EXPECT_EQ(cl.options.scenes, "dir");
+  EXPECT_EQ(parseCommandLine({"--vers"}).out, versionLine() + "\n");
 }
 
 TEST(OptionsTest, GoodArgumentsAreKept) {

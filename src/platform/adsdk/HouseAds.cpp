@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 const char* const kEmptyUnit = "Ad unit id is empty.";
 const char* const kNoFill = "No fill: the house network has no advertisement for this request.";
+const char* const kCapped =
+    "No fill: the house network showed an interstitial too recently (capped).";
 const char* const kNotReady = "The rewarded ad has not loaded.";
 const char* const kBusy = "Another advertisement is on screen.";
 const char* const kGone = "The rewarded ad was shown already.";
@@ -141,6 +144,7 @@ void HouseAdNetwork::setSettings(const NetworkSettings& s) {
   settings_.fill = std::isfinite(s.fill) ? std::clamp(s.fill, 0.0, 1.0) : 1.0;
   settings_.interstitialCloseAfter = std::max(0.0, s.interstitialCloseAfter);
   settings_.videoSeconds = std::max(0.0, s.videoSeconds);
+  settings_.interstitialGap = std::isfinite(s.interstitialGap) ? std::max(0.0, s.interstitialGap) : 0.0;
 }
 
 void HouseAdNetwork::later(int frames, std::function<void()> run) {
@@ -187,6 +191,11 @@ bool HouseAdNetwork::fills() {
   return true;
 }
 
+bool HouseAdNetwork::interstitialCapped() const {
+  return sinceInterstitial_ && settings_.interstitialGap > 0.0 &&
+         !Time::reached(*sinceInterstitial_, settings_.interstitialGap);
+}
+
 void HouseAdNetwork::trace(const char* op, const HandleCore& h, const std::string& message) {
   if (!engine_.trace().on()) return;
   nlohmann::json fields{{"op", op}, {"unit", h.unit}, {"ad", h.kind}, {"id", h.id}};
@@ -205,15 +214,16 @@ std::string HouseAdNetwork::houseText(const HandleCore& h) const {
 void HouseAdNetwork::startLoad(HandleCore& h, std::weak_ptr<void> owner,
                                std::function<void(bool, const std::string&)> done) {
   if (h.destroyed) return;
-  trace("load", h);
+  const bool empty = h.unit.empty();
+  const bool capped = !empty && h.kind == std::string_view("interstitial") && interstitialCapped();
+  trace("load", h, capped ? "capped" : "");
   if (h.status != Status::Loaded) h.status = Status::Loading;
   const uint64_t generation = ++h.loadGeneration;
-  const bool empty = h.unit.empty();
-  const bool filled = !empty && fills();
-  later(settings_.latencyFrames, [this, &h, owner, generation, empty, filled, done = std::move(done)] {
+  const bool filled = !empty && !capped && fills();
+  later(settings_.latencyFrames, [this, &h, owner, generation, empty, capped, filled, done = std::move(done)] {
     const std::shared_ptr<void> held = owner.lock();
     if (!held || h.destroyed || h.loadGeneration != generation) return;
-    const std::string message = empty ? kEmptyUnit : filled ? "" : kNoFill;
+    const std::string message = empty ? kEmptyUnit : filled ? "" : capped ? kCapped : kNoFill;
     if (filled) {
       h.status = Status::Loaded;
       trace("loaded", h);
@@ -286,6 +296,7 @@ void HouseAdNetwork::openFullScreen(std::shared_ptr<HouseInterstitial> interstit
 }
 
 void HouseAdNetwork::lateStep(double unscaledDt) {
+  if (sinceInterstitial_) *sinceInterstitial_ += unscaledDt;
   if (!fullScreenShown()) return;
   shownFor_ += unscaledDt;
   if (videoShown_ && !rewardEarned_ && Time::reached(shownFor_, settings_.videoSeconds)) {
@@ -398,6 +409,7 @@ void HouseInterstitial::Show() {
   core.status = Status::Shown;
   n->trace("show_interstitial", core);
   n->openFullScreen(shared_from_this(), nullptr);
+  n->sinceInterstitial_ = 0.0;
 }
 
 void HouseInterstitial::Destroy() {

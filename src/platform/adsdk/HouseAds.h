@@ -21,6 +21,9 @@
 //    next frame.
 //  - Fill: the share of loads that get an advertisement, dealt out evenly and in order, so runs
 //    repeat exactly: 1 fills all, 0 none, 0.5 every second one. An empty unit id always fails.
+//  - Frequency cap: an interstitial load asked for within Settings::interstitialGap seconds of
+//    unscaled time since the last interstitial was shown gets no fill (its trace line says
+//    "capped"), and takes no share of the fill.
 // Every SDK call and event is a trace line of kind "ad" with "op" and "unit".
 #include <cstdint>
 #include <deque>
@@ -51,6 +54,8 @@ struct NetworkSettings {
   double fill = 1.0;                          // 0..1
   double interstitialCloseAfter = 5.0;        // unscaled seconds until the close control
   double videoSeconds = 10.0;                 // unscaled seconds of a rewarded video
+  static constexpr double kDefaultInterstitialGap = 120.0;
+  double interstitialGap = kDefaultInterstitialGap;  // unscaled seconds; 0: no cap
   Vec2 screen{1280.0f, 720.0f};               // canvas units
 };
 
@@ -115,6 +120,8 @@ class HouseAdNetwork final : public EngineSystem, public AdSdk, public AdScreen 
   void pump();
   // Whether the next load gets an advertisement.
   bool fills();
+  // Whether an interstitial load asked for now falls within the frequency cap.
+  bool interstitialCapped() const;
   // Loads `h`; `done(filled, message)` runs when the load completes, while `owner` (the handle)
   // lives and no newer load or destruction of it came first.
   void startLoad(HandleCore& h, std::weak_ptr<void> owner, std::function<void(bool, const std::string&)> done);
@@ -140,6 +147,8 @@ class HouseAdNetwork final : public EngineSystem, public AdSdk, public AdScreen 
   std::shared_ptr<HouseInterstitial> interstitialShown_;
   std::shared_ptr<HouseRewarded> videoShown_;
   double shownFor_ = 0.0;  // unscaled seconds
+  // Unscaled seconds since the last interstitial was shown; empty before the first.
+  std::optional<double> sinceInterstitial_;
   bool rewardEarned_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/AdLayout.h"
 #include "platform/render/AdScreen.h"
+#include "platform/render/KeysHeld.h"
 #include "platform/ui/HitTest.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
@@ -65,6 +66,8 @@ void DesktopInput::beginFrame(AdScreen* ads) {
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
+  for (const std::string& k : std::vector<std::string>(keysHeld_.begin(), keysHeld_.end()))
+    if (keyHeldOnServer(window_, k) == false) drivingKey(k, false);
 }
 
 DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
@@ -72,7 +75,15 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
     case SDL_QUIT:
       return Outcome::Quit;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.reset();
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_LEAVE: mouse_.reset(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: matchDevices(size); break;
+        default: break;
+      }
       return Outcome::None;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -106,7 +117,11 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
       if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         return e.key.repeat ? Outcome::None : Outcome::ToggleFullscreen;
       }
-      if (down && e.key.repeat) return Outcome::None;
+      if (down && e.key.repeat) {
+        // SDL may take a key pressed again after the window came back for one never let go.
+        if (const std::string name = keyName(sym); !keysHeld_.count(name)) drivingKey(name, true);
+        return Outcome::None;
+      }
       key(keyName(sym), down);
       return Outcome::None;
     }
@@ -209,14 +224,23 @@ void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
 void DesktopInput::key(const std::string& name, bool down) {
   if (AdScreen* a = ads(); a && a->fullScreen()) {
     if (down && (name == "Escape" || name == "Return") && a->fullScreen()->closable) a->closePressed();
+    if (!down) drivingKey(name, false);  // a key let go under the advertisement stops driving
     return;
   }
+  drivingKey(name, down);
   if (down) {
-    controls_.keyDown(name);
     ui_.keyDown(name);
     if (keyPresses(name)) engine_.audio().playOnce("click", 1.0f);
-  } else {
-    controls_.keyUp(name);
+  }
+}
+
+void DesktopInput::drivingKey(const std::string& name, bool down) {
+  if (down && ads() && ads()->fullScreen()) return;
+  if (down ? controls_.keyDown(name) : controls_.keyUp(name)) {
+    if (down)
+      keysHeld_.insert(name);
+    else
+      keysHeld_.erase(name);
   }
 }
 
@@ -297,6 +321,70 @@ void DesktopInput::applyPads() {
   controls_.controllerHandbrake(handbrake);
 }
 
+// ---------------------------------------------------------------- held now
+
+void DesktopInput::matchDevices(Vec2 size) {
+  for (const char* k : VehicleControls::kKeys) {
+    const bool now = keyHeldNow(window_, k);
+    if (now != (keysHeld_.count(k) > 0)) drivingKey(k, now);
+  }
+
+  // The mouse: the button as the window system has it now, wherever it was let go.
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)
+    holdPointerNow(UiInput::kMouse, Vec2(static_cast<float>(x), static_cast<float>(y)), size);
+  else
+    dropPointer(UiInput::kMouse);
+
+  std::map<int64_t, Vec2> fingers;
+  for (int d = 0; d < SDL_GetNumTouchDevices(); ++d) {
+    const SDL_TouchID touch = SDL_GetTouchDevice(d);
+    for (int f = 0; f < SDL_GetNumTouchFingers(touch); ++f)
+      if (const SDL_Finger* finger = SDL_GetTouchFinger(touch, f))
+        fingers[static_cast<int64_t>(finger->id) & INT64_MAX] = Vec2(finger->x * size.x, finger->y * size.y);
+  }
+  std::set<int64_t> pointers(swallowed_.begin(), swallowed_.end());
+  for (auto& [p, id] : clicks_) pointers.insert(p);
+  for (int64_t p : driving_.pointers()) pointers.insert(p);
+  for (int64_t p : pointers)
+    if (p != UiInput::kMouse && !fingers.count(p)) dropPointer(p);
+  for (auto& [p, at] : fingers) holdPointerNow(p, at, size);
+
+  for (auto& [id, pad] : pads_) readPad(pad);
+  applyPads();
+}
+
+// A pointer held now that we did not see go down takes hold of a driving pad under it; it
+// never presses the UI.
+void DesktopInput::holdPointerNow(int64_t pointer, Vec2 p, Vec2 size) {
+  if (driving_.tracking(pointer) || clicks_.count(pointer) || swallowed_.count(pointer)) return;
+  if (!drivingShown_ || (ads() && ads()->fullScreen())) return;
+  const CanvasFit fit = CanvasFit::forWindow(size);
+  if (!uiTakesPress(engine_, p, size)) driving_.pointerDown(pointer, fit.toCanvas(p), fit.canvasSize);
+}
+
+void DesktopInput::dropPointer(int64_t pointer) {
+  swallowed_.erase(pointer);
+  driving_.pointerUp(pointer);
+  if (clicks_.erase(pointer) || pointer == UiInput::kMouse) ui_.pointerCancel(pointer);
+}
+
+void DesktopInput::readPad(Pad& pad) {
+  SDL_GameController* c = pad.controller;
+  const auto axis = [c](SDL_GameControllerAxis a) { return axisValue(SDL_GameControllerGetAxis(c, a)); };
+  const auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+  pad.x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+  pad.y = -axis(SDL_CONTROLLER_AXIS_LEFTY);
+  pad.accelerate = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  pad.brake = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  pad.dpad[0] = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  pad.dpad[1] = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  pad.dpad[2] = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  pad.dpad[3] = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  pad.handbrake = button(SDL_CONTROLLER_BUTTON_X);
+}
+
 void DesktopInput::releaseAll() {
   for (auto& [pointer, id] : clicks_) ui_.pointerCancel(pointer);
   ui_.pointerCancel(UiInput::kMouse);
@@ -309,6 +397,7 @@ void DesktopInput::releaseAll() {
     p.handbrake = false;
   }
   controls_.releaseAll();
+  keysHeld_.clear();
   mouse_.reset();
 }
 

@@ -7,6 +7,12 @@
 // A full-screen advertisement takes every press and key while it is shown: its close control,
 // Escape, Return or a controller's A or B closes it when it can be closed. A press on a banner
 // belongs to the banner.
+//
+// What drives is what is held now: when the window comes back (focus, the pointer, shown or
+// restored) the keys, mouse button, fingers and controllers held are read from the devices, so
+// a release made while another window had them counts, and so does a hold kept through. Under
+// X a held driving key is also checked with the server every frame, since a release that
+// another window takes never reaches us.
 #include <SDL.h>
 
 #include <cstdint>
@@ -48,6 +54,10 @@ class DesktopInput {
   void beginFrame(AdScreen* ads);
   // Lets go of every pointer, key and stick (focus lost).
   void releaseAll();
+  // Holds what the devices hold now and lets go of the rest; presses nothing on the UI.
+  void matchDevices(Vec2 windowSize);
+  // The window whose keyboard is asked about held keys.
+  void setWindow(SDL_Window* window) { window_ = window; }
 
   PointerLooks looks(Vec2 windowSize) const;
   DrivingControls& driving() { return driving_; }
@@ -64,6 +74,11 @@ class DesktopInput {
   void pointerMove(int64_t pointer, Vec2 point, Vec2 windowSize);
   void pointerUp(int64_t pointer, Vec2 point, Vec2 windowSize);
   void key(const std::string& name, bool down);
+  // A driving key, held or let go without touching the UI.
+  void drivingKey(const std::string& name, bool down);
+  void holdPointerNow(int64_t pointer, Vec2 point, Vec2 windowSize);
+  void dropPointer(int64_t pointer);
+  void readPad(Pad& pad);
   bool keyPresses(const std::string& name) const;
   void openController(int deviceIndex);
   void closeController(SDL_JoystickID id);
@@ -84,6 +99,9 @@ class DesktopInput {
   std::optional<Vec2> mouse_;          // inside the window, window points
   bool drivingShown_ = false;
   AdScreen* ads_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  std::set<std::string> keysHeld_;  // driving keys held
+
 };
 
 // Whether the UI takes a press at this window point: an enabled button, or a panel that

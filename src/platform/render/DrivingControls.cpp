@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleSystem.h"
 
 namespace rc {
@@ -39,6 +40,15 @@ std::vector<ControlPad> DrivingControls::pads(ControlMode mode, Vec2 canvas) {
   out.push_back({TouchButton::Brake, {right - 270.0f, 115.0f}, {130.0f, 150.0f}, false});
   out.push_back({TouchButton::Handbrake, {right - 270.0f, 280.0f}, {100.0f, 100.0f}, true});
   return out;
+}
+
+float DrivingControls::wheelShown(const Engine& engine) const {
+  if (controls_.wheelHeld()) return controls_.wheelAngle();
+  const auto* physics = engine.findSystem<PhysicsWorld>();
+  const auto* vehicles = physics ? physics->findExtension<VehicleSystem>() : nullptr;
+  const GameObject* driven = vehicles ? vehicles->drivenVehicle() : nullptr;
+  const Vehicle* v = driven ? driven->get<Vehicle>() : nullptr;
+  return v ? v->state.steeringShare * VehicleControls::kWheelLock : controls_.wheelAngle();
 }
 
 WheelPlace DrivingControls::wheel(Vec2) { return {{215.0f, 215.0f}, 165.0f}; }
@@ -116,10 +126,14 @@ void DrivingControls::pointerUp(int64_t pointer) {
   grips_.erase(it);
 }
 
+std::vector<int64_t> DrivingControls::pointers() const {
+  std::vector<int64_t> out;
+  for (auto& [p, g] : grips_) out.push_back(p);
+  return out;
+}
+
 void DrivingControls::releaseAll() {
-  std::vector<int64_t> pointers;
-  for (auto& [p, g] : grips_) pointers.push_back(p);
-  for (int64_t p : pointers) pointerUp(p);
+  for (int64_t p : pointers()) pointerUp(p);
 }
 
 }  // namespace rc

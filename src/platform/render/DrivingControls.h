@@ -51,9 +51,13 @@ class DrivingControls {
   // Lets go of everything (focus lost, the layer hidden).
   void releaseAll();
   bool tracking(int64_t pointer) const { return grips_.count(pointer) > 0; }
+  std::vector<int64_t> pointers() const;
 
   bool padHeld(TouchButton button) const;
   float wheelAngle() const { return controls_.wheelAngle(); }
+  // The wheel as drawn: where the finger holds it, else turned as far as the driven vehicle
+  // steers, whatever steers it (keys, a controller, the wheel springing back).
+  float wheelShown(const Engine& engine) const;
 
  private:
   struct Grip {

@@ -41,7 +41,7 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   // 2. Screen space: controls under the UI, so panels and the fade cover them; ads on top.
   const CanvasFit fit = CanvasFit::forWindow(drawable);
   batch_.begin(drawable);
-  if (looks.controls) drawControls(fit, *looks.controls);
+  if (looks.controls) drawControls(fit, looks.controls->wheelShown(engine), *looks.controls);
   drawUi(engine, fit, looks);
   if (looks.ads) drawAds(*looks.ads, fit);
   batch_.end();
@@ -90,7 +90,7 @@ void FramePainter::label(const Rect& rect, const std::string& utf8, float pixelS
   }
 }
 
-void FramePainter::drawControls(const CanvasFit& fit, const DrivingControls& controls) {
+void FramePainter::drawControls(const CanvasFit& fit, float wheelAngle, const DrivingControls& controls) {
   const Color idle{0.08f, 0.09f, 0.1f, 0.42f}, held{1.0f, 1.0f, 1.0f, 0.55f}, edge{1.0f, 1.0f, 1.0f, 0.75f};
   const float s = fit.scale;
   const ControlMode mode = controlMode();
@@ -115,7 +115,7 @@ void FramePainter::drawControls(const CanvasFit& fit, const DrivingControls& con
   if (mode == ControlMode::SteeringWheel) {
     const WheelPlace w = DrivingControls::wheel(fit.canvasSize);
     const Vec2 c = toWindowPoint(fit, w.center);
-    const float r = w.radius * s, angle = controls.wheelAngle();
+    const float r = w.radius * s, angle = wheelAngle;
     const Color rim{0.12f, 0.12f, 0.13f, 0.8f}, light{1.0f, 1.0f, 1.0f, 0.7f};
     batch_.box(c, Vec2(2.0f * r), BoxStyle{Color(0.0f, 0.0f, 0.0f, 0.12f), r, 26.0f * s, rim});
     // Spokes to the rim at the bottom and both sides, and a mark at the top to show the turn.

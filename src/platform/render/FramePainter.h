@@ -50,7 +50,7 @@ class FramePainter {
 
  private:
   void drawUi(const Engine& engine, const CanvasFit& fit, const PointerLooks& looks);
-  void drawControls(const CanvasFit& fit, const DrivingControls& controls);
+  void drawControls(const CanvasFit& fit, float wheelAngle, const DrivingControls& controls);
   void drawAds(const AdScreen& ads, const CanvasFit& fit);
 
   GlApi api_;

@@ -55,6 +55,7 @@ class Vehicle final : public Component {
     bool driven = false;   // taking the player's controls
     float speed = 0.0f;    // along its forward axis; negative in reverse
     float steering = 0.0f;  // current wheel angle in degrees, positive to the right
+    float steeringShare = 0.0f;  // the same as a share of the lock at the current speed, -1..1
     float throttle = 0.0f;  // input -1..1 as the controller used it
     bool braking = false;
     bool handbrake = false;

@@ -29,16 +29,11 @@ bool VehicleControls::keyDown(std::string_view key) { return setKey(key, true); 
 bool VehicleControls::keyUp(std::string_view key) { return setKey(key, false); }
 
 bool VehicleControls::setKey(std::string_view key, bool down) {
-  struct Map {
-    const char* name;
-    bool* slot;
-  };
-  const Map keys[] = {{"Left", &keyLeft_[0]},  {"A", &keyLeft_[1]}, {"Right", &keyRight_[0]},
-                      {"D", &keyRight_[1]},    {"Up", &keyUp_[0]},  {"W", &keyUp_[1]},
-                      {"Down", &keyDown_[0]},  {"S", &keyDown_[1]}, {"Space", &space_}};
-  for (const Map& k : keys)
-    if (key == k.name) {
-      *k.slot = down;
+  bool* const slots[kKeys.size()] = {&keyLeft_[0], &keyLeft_[1], &keyRight_[0], &keyRight_[1], &keyUp_[0],
+                                     &keyUp_[1],   &keyDown_[0], &keyDown_[1],  &space_};
+  for (size_t i = 0; i < kKeys.size(); ++i)
+    if (key == kKeys[i]) {
+      *slots[i] = down;
       applyKeys();
       return true;
     }

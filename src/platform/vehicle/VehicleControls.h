@@ -12,6 +12,7 @@
 //    nothing, and a switch of mode lets go of them.
 //
 // The front end draws and hit-tests the on-screen layer and calls this; tests drive it the same.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class VehicleControls final : public EngineSystem {
   static constexpr float kWheelLock = 180.0f;          // degrees
   static constexpr float kWheelReturnRate = 540.0f;    // degrees per second
   static constexpr float kStickDeadZone = 0.15f;
+
+  // The driving keys, by their window-system names.
+  static constexpr std::array<const char*, 9> kKeys{"Left", "A", "Right", "D", "Up", "W", "Down", "S", "Space"};
 
   explicit VehicleControls(Engine& engine);
 

@@ -257,6 +257,7 @@ void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
   v.state.driven = driven;
   v.state.speed = speed;
   v.state.steering = r.steer;
+  v.state.steeringShare = lock > 0.0f ? std::clamp(r.steer / lock, -1.0f, 1.0f) : 0.0f;
   v.state.throttle = throttle;
   v.state.braking = brake > v.coastForce;
   v.state.handbrake = handbrake;

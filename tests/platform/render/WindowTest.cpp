@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/ControlMode.h"
+#include "platform/vehicle/Vehicle.h"
 
 namespace rc::testing {
 namespace {
@@ -148,6 +150,155 @@ TEST(WindowTest, LosingFocusHoldsTheRunAndLetsGoOfHeldKeys) {
   EXPECT_EQ(traceValues(trace, "text", "Canvas/Axis"), (std::vector<std::string>{"Vertical 1", "Vertical 0"}));
 }
 
+// A window manager's focus change may never reach SDL, and a release made while another
+// window has the keys never does: when the window comes back, what drives is what the devices
+// hold then. Here SDL's own record (nothing was really pressed) stands for the devices, and
+// the virtual controller's button is held through a focus loss.
+TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
+  WindowRun run;
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  // Pads at 1280x720 (window points): Left (125, 595), Handbrake (1010, 440).
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    const Uint32 window = fe.window().id();
+    switch (frame) {
+      case 1:
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        break;
+      case 2:
+        pushKey(SDLK_UP, true);
+        pushMouse(1010, 440, true);
+        pushFinger(5, 125, 595, true, 1280, 720);
+        break;
+      case 4: pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED); break;  // back, its loss unseen
+      case 6: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 1); break;
+      case 9:
+        pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+        pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+        break;
+      case 11: {
+        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
+        SDL_Event e{};  // SDL takes a press after the return for a key it thinks still down
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_LEFT;
+        e.key.repeat = 1;
+        SDL_PushEvent(&e);
+        break;
+      }
+      case 13: pushKey(SDLK_LEFT, false); break;
+      case 15:
+        SDL_JoystickClose(joy);
+        SDL_JoystickDetachVirtual(device);
+        break;
+      default: break;
+    }
+  };
+  struct Seen {
+    float h, v, handbrake;
+  };
+  std::map<int64_t, Seen> seen;
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const Input& in = engine.input();
+    seen[frame] = {in.axisRaw("Horizontal"), in.axisRaw("Vertical"), in.axisRaw("Handbrake")};
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "17", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(seen[3].h, -1.0f);
+  EXPECT_EQ(seen[3].v, 1.0f);
+  EXPECT_EQ(seen[3].handbrake, 1.0f);
+  EXPECT_EQ(seen[4].h, 0.0f) << "the finger is gone";
+  EXPECT_EQ(seen[4].v, 0.0f) << "the key was let go elsewhere";
+  EXPECT_EQ(seen[4].handbrake, 0.0f) << "the mouse button was let go elsewhere";
+  EXPECT_EQ(seen[8].v, 1.0f);
+  EXPECT_EQ(seen[9].v, 1.0f) << "the controller's button was held through";
+  EXPECT_EQ(seen[12].h, -1.0f);
+  EXPECT_EQ(seen[12].v, 0.0f);
+  EXPECT_EQ(seen[14].h, 0.0f);
+}
+
+// Without a window manager the focus may follow the pointer, and SDL hears of no focus coming
+// back: a click on the window brings the game back. (A focus event after a long wait ends the
+// run should the click not.)
+TEST(WindowTest, AClickOnTheWindowBringsTheGameBackWithoutAFocusEvent) {
+  // Static: the timers may outlive the run.
+  static struct Away {
+    std::atomic<bool> clicked{false}, rescued{false};
+    Uint32 window = 0;
+  } away;
+  std::atomic<bool> rescuedFirst{false};
+  SDL_TimerID rescue = 0;
+  WindowRun run;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (frame != 3) return;
+    away.window = fe.window().id();
+    pushWindowEvent(away.window, SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_AddTimer(
+        200,
+        [](Uint32, void* data) -> Uint32 {
+          auto* a = static_cast<Away*>(data);
+          SDL_Event e{};
+          e.type = SDL_MOUSEBUTTONDOWN;
+          e.button.windowID = a->window;
+          e.button.button = SDL_BUTTON_LEFT;
+          e.button.x = 2;
+          e.button.y = 2;
+          SDL_PushEvent(&e);
+          a->clicked = true;
+          return 0;
+        },
+        &away);
+    rescue = SDL_AddTimer(
+        20000,
+        [](Uint32, void* data) -> Uint32 {
+          auto* a = static_cast<Away*>(data);
+          a->rescued = true;
+          pushWindowEvent(a->window, SDL_WINDOWEVENT_FOCUS_GAINED);
+          return 0;
+        },
+        &away);
+  };
+  run.afterPresent = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 4) rescuedFirst = away.rescued.load();
+  };
+  const int status = run.run({"--frames", "6"});
+  SDL_RemoveTimer(rescue);
+  ASSERT_EQ(status, 0) << run.err;
+  EXPECT_TRUE(away.clicked);
+  EXPECT_FALSE(rescuedFirst) << "the game stayed held until the focus event";
+}
+
+// Frames that would show nothing new are not drawn; the hover of a button, the screenshot and
+// a moving vehicle are.
+TEST(WindowTest, AStillScreenIsNotDrawnAgain) {
+  std::vector<int64_t> drawn;
+  int64_t before = 0;
+  WindowRun run;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    before = fe.framesDrawn();
+    if (frame == 0) SDL_WarpMouseInWindow(fe.window().sdl(), 2, 2);
+    if (frame == 10) pushMouseMove(kPlayX, kPlayY);
+    if (frame == 20) pushMouseMove(2, 2);
+  };
+  run.afterPresent = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    if (fe.framesDrawn() > before) drawn.push_back(frame);
+  };
+  ASSERT_EQ(run.run({"--frames", "30", "--screenshot", file("still.png")}), 0) << run.err;
+  EXPECT_EQ(drawn, (std::vector<int64_t>{0, 10, 20, 29}));
+
+  drawn.clear();
+  WindowRun drive;
+  drive.afterPresent = run.afterPresent;
+  drive.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
+    before = fe.framesDrawn();
+    if (frame == 10) pushKey(SDLK_UP, true);
+  };
+  ASSERT_EQ(drive.run({"--scene", "Drive", "--frames", "30", "--fixed-dt", "0.05"}), 0) << drive.err;
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](int64_t f) { return f >= 10; }), 20)
+      << "the truck moves every frame once it drives";
+}
+
 TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
   WindowRun run;
   float startZ = 0.0f;
@@ -210,6 +361,31 @@ TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
   EXPECT_LT(rim[0] + rim[1] + rim[2], 200);
   const uint8_t* leftPad = img.at(125, 595);  // inside the wheel: its see-through middle
   EXPECT_GT(leftPad[1], 60);
+}
+
+// At rest the wheel's light mark is at its top; steered to full lock it is at the bottom.
+TEST(WindowTest, TheSteeringWheelShowsKeyboardSteering) {
+  setControlMode(ControlMode::SteeringWheel);
+  WindowRun run;
+  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 3) pushKey(SDLK_RIGHT, true);
+  };
+  float share = 0.0f;
+  run.afterPresent = [&](int64_t, Engine& engine, DesktopFrontend&) {
+    if (const GameObject* truck = engine.findPath("Truck"))
+      if (const Vehicle* v = truck->get<Vehicle>()) share = v->state.steeringShare;
+  };
+  const std::string shot = file("wheel-keys.png");
+  const int status = run.run({"--scene", "Drive", "--frames", "12", "--fixed-dt", "0.05", "--screenshot", shot});
+  setControlMode(ControlMode::TouchButtons);
+  ASSERT_EQ(status, 0) << run.err;
+  EXPECT_EQ(share, 1.0f);
+  const PixelImage img = readPng(shot);
+  const auto light = [&](int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_GT(light(215, 657), light(215, 353) + 150) << "the mark turned round to the bottom";
 }
 
 // ---------------------------------------------------------------- advertising

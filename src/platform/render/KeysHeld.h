@@ -1,0 +1,21 @@
+#pragma once
+// Whether a key is held on the keyboard now, as far as the window system can tell. Under X the
+// server is asked (SDL's own record misses a release made while another window had the keys);
+// elsewhere SDL's record of the keyboard answers.
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+
+namespace rc {
+
+// `key`: a window-system key name as DesktopInput uses them ("Up", "W", "Space").
+bool keyHeldNow(SDL_Window* window, const std::string& key);
+// The window system's own answer, when it has one (under X); SDL's record is not asked.
+std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key);
+// Whether the keyboard goes to the window now, when the window system can tell (under X:
+// it has the focus, or the focus follows the pointer and the pointer is over it). Without a
+// window manager SDL hears of no focus coming back when the focus follows the pointer.
+std::optional<bool> keyboardComesHere(SDL_Window* window);
+
+}  // namespace rc
