@@ -112,7 +112,7 @@ void CameraRig::lateStep(double dt) {
   // 2. Behind and above in the trailed heading, looking at a point above the target; a raised
   //    part lifts the eye and moves the aim ahead of the target by its rise.
   const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
-  const float rise = top - trail_->restTop;
+  const float rise = std::max(0.0f, top - trail_->restTop - kRiseIgnored);
   v.eye = trail_->position + yaw * cam->followOffset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
   const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y) + rise, 0.0f) +
                       yaw * Vec3(0.0f, 0.0f, kAimAheadPerRise * rise);

@@ -44,6 +44,8 @@ class CameraRig final : public EngineSystem {
   // Per metre a part rises above its rest height: metres the eye climbs and the aim moves ahead.
   static constexpr float kClimbPerRise = 1.5f;
   static constexpr float kAimAheadPerRise = 2.5f;
+  // Rises up to this much are the vehicle pitching on its springs, not a part standing up.
+  static constexpr float kRiseIgnored = 0.25f;
 
   // Height of the top of the live shapes under `target` (itself included) above its origin.
   static float topAbove(const GameObject& target);

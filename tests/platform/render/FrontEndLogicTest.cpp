@@ -139,7 +139,7 @@ TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItCo
 
   // Tipped 40 degrees about its rear: the front of the bed stands 4.2 m up.
   body.setLocalRotation(quatFromEulerDegrees({-40.0f, 0.0f, 0.0f}));
-  const float rise = CameraRig::topAbove(truck) - 2.0f;
+  const float rise = CameraRig::topAbove(truck) - 2.0f - CameraRig::kRiseIgnored;
   ASSERT_GT(rise, 2.0f);
   live();
   const CameraView tipped = *rig.view();
@@ -149,11 +149,14 @@ TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItCo
   // bed's front ends up) and meets the ground further ahead than before.
   const Vec3 dir = ahead(tipped);
   const float overEdge = tipped.eye.y + dir.y * ((-0.6f - tipped.eye.z) / dir.z);
-  EXPECT_GT(overEdge, 2.0f + rise);
+  EXPECT_GT(overEdge, CameraRig::topAbove(truck));
   const float groundAhead = tipped.eye.z + dir.z * (-tipped.eye.y / dir.y);
   const Vec3 restDir = ahead(rest);
   EXPECT_GT(groundAhead, rest.eye.z + restDir.z * (-rest.eye.y / restDir.y) + 10.0f);
 
+  body.setLocalRotation(quatFromEulerDegrees({-3.0f, 0.0f, 0.0f}));
+  live();
+  EXPECT_NEAR(rig.view()->eye.y, 8.0f, 1e-3f) << "a small tilt moves nothing";
   body.setLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
   live();
   EXPECT_NEAR(rig.view()->eye.y, 8.0f, 1e-3f) << "lowered again, the camera comes back down";
