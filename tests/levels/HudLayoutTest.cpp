@@ -12,6 +12,7 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/vehicle/ControlMode.h"
 
 namespace game {
 namespace {
@@ -110,7 +111,7 @@ TEST_P(HudLayoutTest, BoxesAndHintsKeepClearOfTheBannerAndOfEachOther) {
 INSTANTIATE_TEST_SUITE_P(Levels, HudLayoutTest, ::testing::Range(0, 11),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
-TEST(HudPanels, ThePausePanelsButtonsSitOnItsCard) {
+TEST(HudPanels, ThePausePanelsButtonsSitOnItsCardAndItsToggleShowsTheModeInUse) {
   LevelSelection::resetClassState();
   rc::SessionSetup setup;
   setup.scenes = RC_SCENES;
@@ -133,6 +134,21 @@ TEST(HudPanels, ThePausePanelsButtonsSitOnItsCard) {
     ASSERT_EQ(buttons.size(), 4u);
     for (const auto& [path, rect] : buttons) EXPECT_TRUE(inside(rect, card)) << path << " is off the card";
   }
+  // The driving-control toggle shows the mode in use, and follows a press.
+  auto live = [&](const char* path) { return session.engine().findPath(path)->live(); };
+  auto choose = [&](const char* path) {
+    ASSERT_TRUE(session.engine().press(session.engine().findPath(path)->require<rc::Button>()));
+    session.engine().step(0.02);
+  };
+  const bool onWheel = rc::controlMode() == rc::ControlMode::SteeringWheel;
+  EXPECT_EQ(live("Canvas/Panels/Settings/WheelOn"), onWheel);
+  EXPECT_EQ(live("Canvas/Panels/Settings/TouchOn"), !onWheel);
+  choose("Canvas/Panels/Settings/Steering");
+  EXPECT_TRUE(live("Canvas/Panels/Settings/WheelOn"));
+  EXPECT_FALSE(live("Canvas/Panels/Settings/TouchOn"));
+  choose("Canvas/Panels/Settings/Touch");
+  EXPECT_FALSE(live("Canvas/Panels/Settings/WheelOn"));
+  EXPECT_TRUE(live("Canvas/Panels/Settings/TouchOn"));
 }
 
 }  // namespace
