@@ -109,7 +109,7 @@ TEST_P(HudLayoutTest, BoxesAndHintsKeepClearOfTheBannerAndOfEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HudLayoutTest, ::testing::Range(0, 11),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& p) { return "Level" + std::to_string(p.param); });
 
 TEST(HudPanels, ThePausePanelsButtonsSitOnItsCardAndItsToggleShowsTheModeInUse) {
   LevelSelection::resetClassState();
