@@ -1,12 +1,16 @@
 #include "flow/Game.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "ads/ADSPLAY.h"
 #include "flow/LevelSelection.h"
 #include "flow/StoreKeys.h"
+#include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/ClockText.h"
 #include "platform/vehicle/ControlMode.h"
 
 namespace game {
@@ -35,7 +39,8 @@ void Game::reflect(rc::ClassInfo<Game>& c) {
       .field("Handle", &Game::Handle)
       .field("roads", &Game::roads)
       .field("trucmate", &Game::trucmate)
-      .field("Levelno", &Game::Levelno);
+      .field("Levelno", &Game::Levelno)
+      .field("Times", &Game::Times);
   c.method("complete", &Game::complete)
       .method("fail", &Game::fail)
       .method("L3p1", &Game::L3p1)
@@ -55,6 +60,7 @@ void Game::reflect(rc::ClassInfo<Game>& c) {
 // 6. The top banner of the main menu goes.
 void Game::onStart() {
   setTimeScale(1.0f);
+  startedAt_ = engine().time().time();
   const int32_t level = LevelSelection::LevelNum;
   if (level >= 0 && level < kLevelCount)
     setUpLevel(level);
@@ -154,6 +160,29 @@ void Game::complete() {
   setTimeScale(0.0f);
   store().setInt(keys::level(LevelSelection::LevelNum), 1);
   Pannels[0]->setActive(true);
+  recordTime();
+}
+
+// Game time since the scene start, so the settings panel counts and a completion panel that is
+// already up does not. After the last level the main menu is told to say the game is finished.
+// A scene without the line keeps the times all the same.
+void Game::recordTime() {
+  const int32_t level = LevelSelection::LevelNum;
+  if (timed_ || level < 0 || level >= kLevelCount) return;
+  timed_ = true;
+  const double ms = std::min((engine().time().time() - startedAt_) * 1000.0, double{INT32_MAX});
+  const auto taken = static_cast<int32_t>(std::max(ms, 1.0));
+  const std::string key = keys::bestTime(level);
+  const int32_t before = store().getInt(key);
+  const bool best = before <= 0 || taken < before;
+  if (best) store().setInt(key, taken);
+  if (rc::Text* line = Times.tryGet())
+    line->setText("Time " + rc::clockText(taken) + (best ? "   New best!" : "   Best " + rc::clockText(before)));
+  if (level != kLevelCount - 1) return;
+  int64_t total = 0;
+  for (int32_t n = 0; n < kLevelCount; ++n) total += store().getInt(keys::bestTime(n));
+  store().setInt(keys::kGameTime, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  store().setInt(keys::kFinishNotice, 1);
 }
 
 // Time is left as it is: the countdown stops it itself.

@@ -32,6 +32,7 @@ class Game : public rc::Script {
   rc::ObjectList roads;
   rc::ObjectList trucmate;
   rc::Ref<rc::Text> Levelno;
+  rc::Ref<rc::Text> Times;  // the completion panel's line with this play's time and the best
 
   static constexpr int32_t kLevelCount = 11;
 
@@ -52,9 +53,13 @@ class Game : public rc::Script {
 
  private:
   void setUpLevel(int32_t level);
+  void recordTime();
   rc::TimedSequence Delayman();
   rc::TimedSequence delayl4();
   rc::TimedSequence delay1();
+
+  double startedAt_ = 0.0;  // game time of the scene start
+  bool timed_ = false;      // this play's time is recorded
 };
 
 }  // namespace game

@@ -22,8 +22,16 @@ inline constexpr const char* kUnlockAllCars = "UnlockAllCars";
 inline constexpr const char* kVehiclePrefix = "Vehicle";
 // Letter sound of the typewriter text: 0 = plays.
 inline constexpr const char* kMusic = "Music";
+// "BestTime" + n: the fastest play of level index n to its completion, in milliseconds of
+// game time; absent until the level is first completed.
+inline constexpr const char* kBestTimePrefix = "BestTime";
+// The sum of the best times of all levels, written when the last level is completed.
+inline constexpr const char* kGameTime = "GameTime";
+// 1 = the main menu has still to say that the game is finished (it writes 0 once it has).
+inline constexpr const char* kFinishNotice = "FinishNotice";
 
 inline std::string level(int32_t n) { return kLevelPrefix + std::to_string(n); }
 inline std::string vehicle(int32_t i) { return kVehiclePrefix + std::to_string(i); }
+inline std::string bestTime(int32_t n) { return kBestTimePrefix + std::to_string(n); }
 
 }  // namespace game::keys

@@ -146,15 +146,20 @@ TEST_F(GameTest, AFaultInTheHandOverStopsItAtTheFaultyStep) {
   EXPECT_FALSE(active("Canvas/Fade"));
 }
 
+// After the panel, the play's time goes under its own key (no time has passed here: the
+// shortest time, 1 ms); the last level also sums the bests and asks the menu to say so.
 TEST_F(GameTest, CompleteStopsTimeStoresTheLevelAndShowsTheCompletionPanel) {
   for (int32_t level : {0, 4, 10}) {
     SCOPED_TRACE("LevelNum " + std::to_string(level));
     startLevel(level);
     const size_t from = trace.size();
     press("Canvas/Finish");
-    EXPECT_EQ(changes(from, {"timescale", "store", "active"}),
-              (std::vector<std::string>{"timescale 0.0", "store " + keys::level(level) + "=1",
-                                        "active Canvas/Panels/Complete true"}));
+    std::vector<std::string> expected{"timescale 0.0", "store " + keys::level(level) + "=1",
+                                      "active Canvas/Panels/Complete true", "store " + keys::bestTime(level) + "=1"};
+    if (level == 10) expected.insert(expected.end(), {"store GameTime=3", "store FinishNotice=1"});
+    EXPECT_EQ(changes(from, {"timescale", "store", "active"}), expected);
+    press("Canvas/Finish");
+    EXPECT_EQ(changes(from, {"store"}).size(), level == 10 ? 5u : 3u) << "a second call stores the level, and times nothing again";
   }
 }
 

@@ -46,6 +46,7 @@ TEST(ScenarioProgram, MenuToLevelSelectionCompleteAndNextLevel) {
                       "scene LevelSelection 2 u=2.02",
                       "scene Game 3 u=11.0",
                       "store Level2=1 u=14.0",
+                      "store BestTime2=2979 u=14.0",  // 3 s of play, from the scene start's frame
                       "scene Game 3 u=16.02",
                   }));
 }

@@ -1,5 +1,6 @@
 #include "platform/render/CameraRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -41,7 +42,29 @@ Quat lookRotation(Vec3 from, Vec3 to) {
   return glm::quatLookAtLH(dir, up);
 }
 
+float shapeTop(const GameObject& o, float top) {
+  if (!o.live()) return top;
+  if (const Shape* shape = o.get<Shape>(); shape && o.get<Camera>() == nullptr) {
+    const Quat r = o.rotation();
+    const Vec3 center = o.position() + r * shape->offset;
+    const glm::mat3 m = glm::mat3_cast(r);
+    const Vec3 half = shape->size * 0.5f;
+    // A wheel's axle stays level, so it reaches its radius up however it spins.
+    const float rise = shape->kind == Shape::Kind::Wheel
+                           ? half.y
+                           : std::fabs(m[0][1]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[2][1]) * half.z;
+    top = std::max(top, center.y + rise);
+  }
+  for (const GameObject* child : o.children()) top = shapeTop(*child, top);
+  return top;
+}
+
 }  // namespace
+
+float CameraRig::topAbove(const GameObject& target) {
+  const float base = target.position().y;
+  return std::max(0.0f, shapeTop(target, base) - base);
+}
 
 Camera* CameraRig::liveCamera(const Engine& engine) {
   Camera* best = nullptr;
@@ -78,16 +101,21 @@ void CameraRig::lateStep(double dt) {
   const float heading = yawOf(target->rotation());
   const bool snap = !trail_ || trail_->camera != v.camera || trail_->target != cam->follow ||
                     trail_->targetVersion != target->transformVersion();
+  const float top = topAbove(*target);
   if (snap) {
-    trail_ = Trail{v.camera, cam->follow, target->transformVersion(), at, heading};
+    trail_ = Trail{v.camera, cam->follow, target->transformVersion(), at, heading, top};
   } else {
+    trail_->restTop = std::min(trail_->restTop, top);
     trail_->position += (at - trail_->position) * approach(dt, kPositionLag);
     trail_->yaw = wrapAngle(trail_->yaw + wrapAngle(heading - trail_->yaw) * approach(dt, kHeadingLag));
   }
-  // 2. Behind and above in the trailed heading, looking at a point above the target.
+  // 2. Behind and above in the trailed heading, looking at a point above the target; a raised
+  //    part lifts the eye and moves the aim ahead of the target by its rise.
   const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
-  v.eye = trail_->position + yaw * cam->followOffset;
-  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y), 0.0f);
+  const float rise = std::max(0.0f, top - trail_->restTop - kRiseIgnored);
+  v.eye = trail_->position + yaw * cam->followOffset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
+  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y) + rise, 0.0f) +
+                      yaw * Vec3(0.0f, 0.0f, kAimAheadPerRise * rise);
   v.rotation = lookRotation(v.eye, lookAt);
   v.focus = trail_->position;
   view_ = v;

@@ -10,6 +10,10 @@
 // swinging round behind it as it turns, and looks at a point a little above it. It snaps into
 // place when it becomes the live camera, when the target changes and when a script or the
 // loader moves the target; it never moves its own object, so nothing a script can see changes.
+//
+// When a part of the target rises above the height it had when the camera snapped (a dump
+// truck's tipped body), the camera climbs by that much and aims past it, so the road ahead
+// stays in view; it comes back down as the part does.
 #include <optional>
 
 #include "platform/core/GameObject.h"
@@ -37,6 +41,14 @@ class CameraRig final : public EngineSystem {
   // Seconds for the trailing camera to close most of a gap in heading, and in position.
   static constexpr float kHeadingLag = 0.35f;
   static constexpr float kPositionLag = 0.06f;
+  // Per metre a part rises above its rest height: metres the eye climbs and the aim moves ahead.
+  static constexpr float kClimbPerRise = 1.5f;
+  static constexpr float kAimAheadPerRise = 2.5f;
+  // Rises up to this much are the vehicle pitching on its springs, not a part standing up.
+  static constexpr float kRiseIgnored = 0.25f;
+
+  // Height of the top of the live shapes under `target` (itself included) above its origin.
+  static float topAbove(const GameObject& target);
 
   explicit CameraRig(Engine& engine) : engine_(engine) {}
 
@@ -54,6 +66,7 @@ class CameraRig final : public EngineSystem {
     uint32_t targetVersion = 0;
     Vec3 position{0.0f};  // smoothed target position
     float yaw = 0.0f;     // smoothed target heading, radians
+    float restTop = 0.0f; // lowest height of the target's top above its origin since the snap
   };
 
   Engine& engine_;

@@ -119,6 +119,49 @@ TEST_F(CameraRigTest, AFollowCameraSitsBehindItsTargetTrailsItAndSnapsWhenItIsPl
   EXPECT_NEAR(rig.view()->eye.x, -59.0f, 1e-3f);
 }
 
+TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItComesDown) {
+  GameObject& truck = engine.createObject("Truck");
+  GameObject& cab = engine.createObject("Cab", &truck);
+  cab.add<Shape>().size = {2.0f, 2.0f, 2.0f};  // top 1 m up
+  cab.setLocalPosition({0.0f, 1.0f, 0.0f});     // top 2 m up
+  GameObject& body = engine.createObject("Body", &truck);
+  body.setLocalPosition({0.0f, 1.0f, -3.0f});
+  GameObject& bed = engine.createObject("Bed", &body);
+  bed.add<Shape>().size = {2.0f, 1.0f, 4.0f};
+  bed.setLocalPosition({0.0f, 0.5f, 2.0f});  // top 2 m up, level with the cab
+  GameObject& cam = camera("Chase", 0);
+  cam.get<Camera>()->follow = truck.id();
+  cam.get<Camera>()->followOffset = {0.0f, 8.0f, -15.0f};
+  live();
+  const CameraView rest = *rig.view();
+  EXPECT_NEAR(rest.eye.y, 8.0f, 1e-3f);
+  auto ahead = [](const CameraView& v) { return v.rotation * Vec3(0.0f, 0.0f, 1.0f); };
+
+  // Tipped 40 degrees about its rear: the front of the bed stands 4.2 m up.
+  body.setLocalRotation(quatFromEulerDegrees({-40.0f, 0.0f, 0.0f}));
+  const float rise = CameraRig::topAbove(truck) - 2.0f - CameraRig::kRiseIgnored;
+  ASSERT_GT(rise, 2.0f);
+  live();
+  const CameraView tipped = *rig.view();
+  EXPECT_NEAR(tipped.eye.y, 8.0f + CameraRig::kClimbPerRise * rise, 1e-3f);
+  EXPECT_NEAR(tipped.eye.z, rest.eye.z, 1e-3f) << "it climbs; it does not fall back";
+  // The line of sight passes over the raised edge (2 m behind the truck's origin is where the
+  // bed's front ends up) and meets the ground further ahead than before.
+  const Vec3 dir = ahead(tipped);
+  const float overEdge = tipped.eye.y + dir.y * ((-0.6f - tipped.eye.z) / dir.z);
+  EXPECT_GT(overEdge, CameraRig::topAbove(truck));
+  const float groundAhead = tipped.eye.z + dir.z * (-tipped.eye.y / dir.y);
+  const Vec3 restDir = ahead(rest);
+  EXPECT_GT(groundAhead, rest.eye.z + restDir.z * (-rest.eye.y / restDir.y) + 10.0f);
+
+  body.setLocalRotation(quatFromEulerDegrees({-3.0f, 0.0f, 0.0f}));
+  live();
+  EXPECT_NEAR(rig.view()->eye.y, 8.0f, 1e-3f) << "a small tilt moves nothing";
+  body.setLocalRotation(Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  live();
+  EXPECT_NEAR(rig.view()->eye.y, 8.0f, 1e-3f) << "lowered again, the camera comes back down";
+}
+
 // ---------------------------------------------------------------- text
 
 // Every character 10 px wide, no kerning.
