@@ -80,7 +80,7 @@ void DesktopFrontend::attach(Engine& engine) {
   ui_->setWindowSize(window_->windowSize());
 }
 
-bool DesktopFrontend::paused() const { return !focused_ || minimized_; }
+bool DesktopFrontend::paused() const { return focus_.background(); }
 
 void DesktopFrontend::setPaused(Engine& engine, bool paused) {
   if (paused == pacer_->paused()) return;
@@ -95,20 +95,9 @@ void DesktopFrontend::setPaused(Engine& engine, bool paused) {
 }
 
 bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id()) {
-    switch (e.window.event) {
-      case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-      case SDL_WINDOWEVENT_MINIMIZED:
-      case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
-      case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_MAXIMIZED:
-      case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-      case SDL_WINDOWEVENT_CLOSE: return false;
-      default: break;
-    }
-    setPaused(engine, paused());
-  }
+  if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id() && e.window.event == SDL_WINDOWEVENT_CLOSE)
+    return false;
+  if (focus_.take(e, window_->id())) setPaused(engine, paused());
   switch (input_->handle(e, window_->windowSize())) {
     case DesktopInput::Outcome::Quit: return false;
     case DesktopInput::Outcome::ToggleFullscreen: window_->setFullscreen(!window_->fullscreen()); break;
@@ -134,12 +123,7 @@ double DesktopFrontend::frameTime() { return pacer_->frameTime(); }
 
 void DesktopFrontend::present(Engine& engine, bool last) {
   // The hum follows the driven vehicle's speed; with nothing driven it fades out.
-  std::optional<float> speed;
-  if (auto* physics = engine.findSystem<PhysicsWorld>())
-    if (auto* vehicles = physics->findExtension<VehicleSystem>())
-      if (GameObject* driven = vehicles->drivenVehicle())
-        if (const Vehicle* v = driven->get<Vehicle>()) speed = v->state.speed;
-  if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
+  if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(drivenVehicleSpeed(engine));
 
   const Vec2 size = window_->windowSize();
   painter_->draw(engine, window_->drawableSize(), input_->looks(size));

@@ -16,6 +16,7 @@
 #include "app/Frontend.h"
 #include "platform/core/Math.h"
 #include "platform/render/GlWindow.h"
+#include "platform/render/WindowFocus.h"
 
 union SDL_Event;
 
@@ -59,8 +60,7 @@ class DesktopFrontend final : public Frontend {
   std::unique_ptr<FramePacer> pacer_;
   UiInput* ui_ = nullptr;
   MixerAudio* mixer_ = nullptr;  // owned by the engine
-  bool focused_ = true;
-  bool minimized_ = false;
+  WindowFocus focus_;
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
 };
