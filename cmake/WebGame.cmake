@@ -17,11 +17,12 @@ set(rc_web_link
   -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_rc_web_gesture,_rc_web_back
   -sEXPORTED_RUNTIME_METHODS=ccall
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/library_roadcrew.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/scenes@/scenes"
   "SHELL:--preload-file ${RC_WEB_FONTS}/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file ${RC_WEB_FONTS}/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 target_link_options(roadcrew PRIVATE ${rc_web_link})
 # A scene edited or added packs anew.
 file(GLOB_RECURSE rc_web_scene_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scenes/*)
-set_property(TARGET roadcrew APPEND PROPERTY LINK_DEPENDS ${rc_web_scene_files})
+set_property(TARGET roadcrew APPEND PROPERTY LINK_DEPENDS ${rc_web_scene_files} ${PROJECT_SOURCE_DIR}/web/library_roadcrew.js)
 set_target_properties(roadcrew PROPERTIES SUFFIX ".js")

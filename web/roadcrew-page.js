@@ -54,6 +54,7 @@
     report(text);
     rc.state = 'error';
     $('loading').style.display = 'none';
+    $('fullscreen').style.display = 'none';
     $('failure-text').textContent = text;
     $('failure').style.display = 'flex';
   }

@@ -31,6 +31,9 @@ EM_JS(void, rc_page_held, (int held), {
   if (Module.rcPage) Module.rcPage.held(!!held);
 });
 
+// web/library_roadcrew.js: keeps the emscripten helpers SDL2's audio calls from JavaScript.
+extern "C" void rc_web_sdl_helpers();
+
 namespace rc {
 namespace {
 
@@ -72,6 +75,7 @@ void WebFrontend::attach(Engine& engine) {
 
 void WebFrontend::openAudio(Engine& engine) {
   if (mixer_) return;
+  rc_web_sdl_helpers();
   auto mixer = std::make_unique<MixerAudio>([&engine](const std::string& line) { engine.log().write(line); });
   mixer_ = mixer.get();
   engine.setAudio(std::move(mixer));
