@@ -95,7 +95,14 @@ cmake_dep() {  # SRC BUILD_DIR CMAKE_ARGS...
 }
 
 dep_sdl2() {
-  cmake_dep "$1" "$1/build-em" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  # Known results of its configure checks, for the versions they were taken with.
+  local upstream emver checks
+  upstream=$(basename "$1" | sed -E 's/^libsdl2-([0-9.]+).*/\1/')
+  emver=$(emcc --version | sed -nE '1s/.* ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p')
+  checks="$root/cmake/web/sdl2-$upstream-emscripten-$emver-checks.cmake"
+  local preload=()
+  [[ -f "$checks" ]] && preload=(-C "$checks")
+  cmake_dep "$1" "$1/build-em" "${preload[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
   cmake --build "$1/build-em" -j "$jobs"
   cp "$1/build-em/libSDL2.a" "$prefix/lib/"
   # The source tree's headers: its SDL_config.h picks the emscripten configuration.
