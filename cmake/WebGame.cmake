@@ -3,7 +3,7 @@
 # the page around them. The page shell is our own HTML (web/), not emscripten's.
 rc_script_library(rc_web
   SOURCES WebFrontend.cpp
-  DEPS rc_app rc_render rc_audio rc_vehicle)
+  DEPS rc_app rc_windowed rc_render rc_audio rc_vehicle)
 
 add_executable(roadcrew WebMain.cpp)
 target_link_libraries(roadcrew PRIVATE rc_app rc_web rc_warnings)

@@ -76,11 +76,13 @@
 
   // ---------------------------------------------------------------- saves
   // The database "RoadCrew", object store "settings": key = setting key, value = the integer.
-  function openStore(name) {
+  // Opens at the version it has; one without the object store (made by another page of this
+  // site) gets it added by the next version, leaving what it holds alone.
+  function openStore(name, version) {
     return new Promise((resolve, reject) => {
       if (!window.indexedDB) { reject(Object.assign(new Error('no IndexedDB'), { name: 'Unavailable' })); return; }
       let req;
-      try { req = indexedDB.open(name, 1); } catch (e) { reject(e); return; }
+      try { req = version ? indexedDB.open(name, version) : indexedDB.open(name); } catch (e) { reject(e); return; }
       req.onupgradeneeded = () => {
         if (!req.result.objectStoreNames.contains('settings')) req.result.createObjectStore('settings');
       };
@@ -88,6 +90,13 @@
       req.onblocked = () => reject(new Error('another page holds an older version of it'));
       req.onsuccess = () => {
         const db = req.result;
+        if (!db.objectStoreNames.contains('settings')) {
+          const next = db.version + 1;
+          db.close();
+          if (version) reject(new Error('it has no object store "settings"'));
+          else openStore(name, next).then(resolve, reject);
+          return;
+        }
         db.onversionchange = () => db.close();
         let tx;
         try { tx = db.transaction('settings', 'readonly'); } catch (e) { reject(e); return; }

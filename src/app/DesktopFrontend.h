@@ -14,20 +14,15 @@
 #include <string>
 
 #include "app/Frontend.h"
-#include "platform/core/Math.h"
+#include "app/WindowedCore.h"
 #include "platform/render/GlWindow.h"
-#include "platform/render/WindowFocus.h"
-
-union SDL_Event;
 
 namespace rc {
 
 class AdScreen;
 class DesktopInput;
-class FramePacer;
 class FramePainter;
 class MixerAudio;
-class UiInput;
 
 class DesktopFrontend final : public Frontend {
  public:
@@ -41,26 +36,18 @@ class DesktopFrontend final : public Frontend {
   double frameTime() override;
   void present(Engine& engine, bool last) override;
 
-  GlWindow& window() { return *window_; }
-  FramePainter& painter() { return *painter_; }
-  DesktopInput& input() { return *input_; }
+  GlWindow& window() { return core_->window(); }
+  FramePainter& painter() { return core_->painter(); }
+  DesktopInput& input() { return core_->input(); }
   bool paused() const;
   // The advertising views to draw and route presses to in place of the engine's network.
   void showAdsOf(AdScreen* screen) { adsOverride_ = screen; }
 
  private:
-  bool dispatch(Engine& engine, const SDL_Event& e);
-  void setPaused(Engine& engine, bool paused);
-
   FrontendOptions options_;
   WindowOptions windowOptions_;
-  std::unique_ptr<GlWindow> window_;
-  std::unique_ptr<FramePainter> painter_;
-  std::unique_ptr<DesktopInput> input_;
-  std::unique_ptr<FramePacer> pacer_;
-  UiInput* ui_ = nullptr;
+  std::unique_ptr<WindowedCore> core_;
   MixerAudio* mixer_ = nullptr;  // owned by the engine
-  WindowFocus focus_;
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
 };

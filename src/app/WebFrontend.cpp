@@ -3,20 +3,12 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <optional>
-#include <stdexcept>
 
+#include "app/WindowedCore.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AdScreen.h"
-#include "platform/render/CameraRig.h"
-#include "platform/render/DesktopInput.h"
-#include "platform/render/FontFiles.h"
 #include "platform/render/FramePacer.h"
-#include "platform/render/FramePainter.h"
-#include "platform/render/GlWindow.h"
-#include "platform/render/SdlSystem.h"
-#include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
 
 // The page's side (web/roadcrew-page.js): Module.rcPage, when the page has one.
@@ -46,29 +38,15 @@ WebFrontend* webFrontendOf(Frontend& frontend) { return dynamic_cast<WebFrontend
 
 WebFrontend::WebFrontend(FrontendOptions options) : options_(std::move(options)) {}
 
-WebFrontend::~WebFrontend() {
-  input_.reset();
-  painter_.reset();
-  window_.reset();
-}
+WebFrontend::~WebFrontend() = default;
 
 void WebFrontend::attach(Engine& engine) {
-  auto log = [&engine](const std::string& line) { engine.log().write(line); };
   // Touch reaches the game as fingers, several at once; the mouse stays the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   WindowOptions w;
   w.api = GlApi::Es30;
-  window_ = std::make_unique<GlWindow>(w);
-  painter_ = std::make_unique<FramePainter>(window_->api(), findDejaVuSans());
-  // The browser's animation frames pace the run.
-  pacer_ = std::make_unique<FramePacer>(0.0);
-
-  installCameraRig(engine);
-  ui_ = &installUi(engine);
-  VehicleLayer vehicles = installVehicles(engine);
-  engine.setSystemOut(std::make_unique<SdlSystem>(log));
-  input_ = std::make_unique<DesktopInput>(engine, *ui_, vehicles.controls, log);
-  ui_->setWindowSize(window_->windowSize());
+  core_ = std::make_unique<WindowedCore>(engine, w, false, std::string());
+  core_->onHold([](bool held) { rc_page_held(held ? 1 : 0); });
   if (rc_page_wants_trace())
     engine.trace().addSink([](const Trace::Line& line) { rc_page_trace(line.dump().c_str()); });
 }
@@ -82,52 +60,24 @@ void WebFrontend::openAudio(Engine& engine) {
   if (held()) engine.audio().pauseAll(true);
 }
 
-void WebFrontend::setHeld(Engine& engine, bool held) {
-  if (held == pacer_->paused()) return;
-  if (held) {
-    input_->releaseAll();
-    engine.audio().pauseAll(true);
-    pacer_->pause();
-  } else {
-    engine.audio().pauseAll(false);
-    pacer_->resume();
-  }
-  rc_page_held(held ? 1 : 0);
-}
+bool WebFrontend::held() const { return core_->background(); }
 
-bool WebFrontend::dispatch(Engine& engine, const SDL_Event& e) {
-  if (focus_.take(e, window_->id())) setHeld(engine, held());
-  switch (input_->handle(e, window_->windowSize())) {
-    case DesktopInput::Outcome::Quit: return false;
-    case DesktopInput::Outcome::ToggleFullscreen: window_->setFullscreen(!window_->fullscreen()); break;
-    case DesktopInput::Outcome::None: break;
-  }
-  return true;
-}
-
-bool WebFrontend::drain(Engine& engine) {
-  input_->beginFrame(engine.findSystem<AdScreen>());
-  SDL_Event e;
-  while (SDL_PollEvent(&e))
-    if (!dispatch(engine, e)) return false;
-  return true;
-}
+bool WebFrontend::drain(Engine& engine) { return core_->drain(engine, engine.findSystem<AdScreen>()); }
 
 bool WebFrontend::pump(Engine&) {
-  ui_->setWindowSize(window_->windowSize());
+  core_->followWindowSize();
   return true;
 }
 
-double WebFrontend::frameTime() { return pacer_->frameTime(); }
+double WebFrontend::frameTime() { return core_->pacer().frameTime(); }
 
 void WebFrontend::present(Engine& engine, bool) {
   if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(drivenVehicleSpeed(engine));
 }
 
 void WebFrontend::draw(Engine& engine) {
-  const Vec2 size = window_->windowSize();
-  painter_->draw(engine, window_->drawableSize(), input_->looks(size));
-  window_->swap();
+  core_->paint(engine);
+  core_->window().swap();
   if (!shown_) {
     shown_ = true;
     rc_page_presented();

@@ -3,24 +3,17 @@
 // backend (a WebGL 2 canvas, touch, keys, the Gamepad API, Web Audio), stepped by the browser's
 // animation frames instead of a loop of its own (see WebMain.cpp).
 //
-// Hidden tab or lost focus holds the run exactly like the desktop's focus rule: no frame steps,
-// sounds pause, held controls are let go. Audio opens on the page's first touch, click or key
-// (browsers allow sound only after one). The page is told when the first frame is on screen.
+// A hidden tab or lost focus holds the run by the desktop's rule (WindowedCore). Audio opens on
+// the page's first touch, click or key (browsers allow sound only after one). The page is told
+// when the first frame is on screen and when the hold starts and ends.
 #include <memory>
 
 #include "app/Frontend.h"
-#include "platform/render/WindowFocus.h"
-
-union SDL_Event;
 
 namespace rc {
 
-class DesktopInput;
-class FramePacer;
-class FramePainter;
-class GlWindow;
 class MixerAudio;
-class UiInput;
+class WindowedCore;
 
 class WebFrontend final : public Frontend {
  public:
@@ -35,27 +28,18 @@ class WebFrontend final : public Frontend {
   // frame, however many frames it ran.
   void present(Engine& engine, bool last) override;
 
-  // Once per animation frame, before its frames: the window, input and page events. False when
-  // the page asked the run to end.
+  // Once per animation frame, before its frames. False when the game was told to quit.
   bool drain(Engine& engine);
-  bool held() const { return focus_.background(); }
+  bool held() const;
   void draw(Engine& engine);
   // The page's first touch, click or key: opens the audio device.
   void openAudio(Engine& engine);
 
  private:
-  bool dispatch(Engine& engine, const SDL_Event& e);
-  void setHeld(Engine& engine, bool held);
-
   FrontendOptions options_;
-  std::unique_ptr<GlWindow> window_;
-  std::unique_ptr<FramePainter> painter_;
-  std::unique_ptr<DesktopInput> input_;
-  std::unique_ptr<FramePacer> pacer_;
-  UiInput* ui_ = nullptr;
+  std::unique_ptr<WindowedCore> core_;
   MixerAudio* mixer_ = nullptr;  // owned by the engine once audio is open
-  WindowFocus focus_;
-  bool shown_ = false;  // the first frame is on screen
+  bool shown_ = false;           // the first frame is on screen
 };
 
 // The browser run's front end, when this run has one (a headless run has not).
