@@ -200,8 +200,8 @@ if [[ ! -f "$obj/build.ninja" ]]; then
   rm -f "$obj/CMakeCache.txt"
   emcmake cmake -S "$root" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-    -DRC_WEB_PREFIX="$prefix" -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF >"$out/configure.log" 2>&1 ||
-    { cat "$out/configure.log" >&2; fail "configuring the game with emcmake (log: $out/configure.log)"; }
+    -DRC_WEB_PREFIX="$prefix" -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF >"$out/obj-configure.log" 2>&1 ||
+    { cat "$out/obj-configure.log" >&2; fail "configuring the game with emcmake (log: $out/obj-configure.log)"; }
 fi
 step="building the game"
 say "building the game"
