@@ -26,6 +26,7 @@
   const valued = ['scene', 'level', 'fixed-dt', 'ad-latency', 'ad-fill', 'frames', 'seconds', 'scenario'];
   const args = [];
   for (const name of valued) if (params.has(name)) args.push('--' + name, params.get(name));
+  if (params.get('headless') === '1') args.push('--headless');
   if (params.has('autoplay')) args.push('--level', params.get('autoplay'), '--autoplay');
   const storeParam = params.get('store');
   if (storeParam === 'memory') args.push('--store', ':memory:');
@@ -188,7 +189,11 @@
         if (document.fullscreenEnabled) $('fullscreen').style.display = 'block';
       },
       trace(line) { rc.trace.push(line); },
-      frames(n) { rc.frames = n; },
+      frames(n) {
+        rc.frames = n;
+        // A headless run shows no frame; it runs from its first one.
+        if (rc.state === 'loading' && n > 0) rc.state = 'running';
+      },
       held(h) { rc.held = h; },
       exited(status) {
         rc.exitCode = status;
