@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-
 #include "app/WindowedCore.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/core/Engine.h"
