@@ -262,15 +262,24 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  $('fullscreen').addEventListener('click', () => {
-    const el = document.documentElement;
-    const p = document.fullscreenElement ? document.exitFullscreen() : el.requestFullscreen({ navigationUI: 'hide' });
+  // The whole page goes full screen (the canvas keeps filling it); a phone then stays landscape.
+  function toggleFullscreen() {
+    if (!document.fullscreenEnabled) return;
+    const p = document.fullscreenElement ? document.exitFullscreen()
+      : document.documentElement.requestFullscreen({ navigationUI: 'hide' });
     Promise.resolve(p).then(() => {
       if (document.fullscreenElement && screen.orientation && screen.orientation.lock)
         return screen.orientation.lock('landscape').catch(() => {});
     }).catch(() => {});
-    canvas.focus();
-  });
+  }
+  $('fullscreen').addEventListener('click', () => { toggleFullscreen(); canvas.focus(); });
+  // F11 and Alt+Enter as in the game's window; only a key's own event may ask for full screen.
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+    }
+  }, true);
 
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', () => { navigator.serviceWorker.register('sw.js').catch(() => {}); });

@@ -46,6 +46,7 @@ void WebFrontend::attach(Engine& engine) {
   w.api = GlApi::Es30;
   core_ = std::make_unique<WindowedCore>(engine, w, false, std::string());
   core_->onHold([](bool held) { rc_page_held(held ? 1 : 0); });
+  core_->fullscreenByHost(true);
   if (rc_page_wants_trace())
     engine.trace().addSink([](const Trace::Line& line) { rc_page_trace(line.dump().c_str()); });
 }

@@ -55,7 +55,9 @@ bool WindowedCore::dispatch(Engine& engine, const SDL_Event& e) {
   if (focus_.take(e, window_->id())) setHeld(engine, background());
   switch (input_->handle(e, window_->windowSize())) {
     case DesktopInput::Outcome::Quit: return false;
-    case DesktopInput::Outcome::ToggleFullscreen: window_->setFullscreen(!window_->fullscreen()); break;
+    case DesktopInput::Outcome::ToggleFullscreen:
+      if (!fullscreenByHost_) window_->setFullscreen(!window_->fullscreen());
+      break;
     case DesktopInput::Outcome::None: break;
   }
   return true;

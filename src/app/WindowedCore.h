@@ -42,6 +42,9 @@ class WindowedCore {
   bool background() const { return focus_.background(); }
   // Told each time the hold starts (true) or ends.
   void onHold(std::function<void(bool held)> hook) { onHold_ = std::move(hook); }
+  // F11 or Alt+Enter: switches the window's full screen unless a host takes the keys itself
+  // (the browser page, which may only do so inside the key's own event).
+  void fullscreenByHost(bool host) { fullscreenByHost_ = host; }
 
   // Every queued event, after the frame's input set-up with the advertising views on screen.
   // False when the run should end (the window closed, the game was told to quit).
@@ -62,6 +65,7 @@ class WindowedCore {
   UiInput* ui_ = nullptr;
   WindowFocus focus_;
   std::function<void(bool)> onHold_;
+  bool fullscreenByHost_ = false;
 };
 
 }  // namespace rc
