@@ -15,7 +15,7 @@ set(rc_web_link
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_rc_web_gesture,_rc_web_back
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_rc_web_gesture,_rc_web_back,_rc_web_upright
   -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/web/library_roadcrew.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/scenes@/scenes"

@@ -181,6 +181,7 @@
     rcPage: {
       wantsTrace,
       presented() {
+        setTimeout(followUpright, 0);
         rc.menuShown = true;
         rc.firstFrameMs = performance.now();
         if (rc.state === 'loading') rc.state = 'running';
@@ -256,6 +257,13 @@
     Module._rc_web_back();
     history.pushState({ roadcrew: true }, '');
   });
+
+  // Held upright, the hint covers the game, so the game holds until the phone is turned.
+  const upright = window.matchMedia('(orientation: portrait)');
+  function followUpright() {
+    if (Module._rc_web_upright) Module._rc_web_upright(upright.matches ? 1 : 0);
+  }
+  if (upright.addEventListener) upright.addEventListener('change', followUpright);
 
   // No page scrolling, zooming, text selection or long-press menu while playing.
   for (const type of ['touchmove', 'gesturestart', 'dblclick']) {

@@ -60,6 +60,8 @@ void WebFrontend::openAudio(Engine& engine) {
   if (held()) engine.audio().pauseAll(true);
 }
 
+void WebFrontend::holdUpright(Engine& engine, bool upright) { core_->setHostHold(engine, upright); }
+
 bool WebFrontend::held() const { return core_->background(); }
 
 bool WebFrontend::drain(Engine& engine) { return core_->drain(engine, engine.findSystem<AdScreen>()); }

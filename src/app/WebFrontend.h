@@ -34,6 +34,8 @@ class WebFrontend final : public Frontend {
   void draw(Engine& engine);
   // The page's first touch, click or key: opens the audio device.
   void openAudio(Engine& engine);
+  // The page is upright and its "turn your phone" hint covers the game: hold it.
+  void holdUpright(Engine& engine, bool upright);
 
  private:
   FrontendOptions options_;

@@ -76,6 +76,13 @@ EMSCRIPTEN_KEEPALIVE int rc_web_gesture() {
   return 1;
 }
 
+// The page turned upright (1) or back to landscape (0).
+EMSCRIPTEN_KEEPALIVE void rc_web_upright(int upright) {
+  if (!rc::current) return;
+  if (rc::WebFrontend* web = rc::webFrontendOf(rc::current->frontend()))
+    web->holdUpright(rc::current->engine(), upright != 0);
+}
+
 // The browser's back gesture: the game's Escape.
 EMSCRIPTEN_KEEPALIVE void rc_web_back() {
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {

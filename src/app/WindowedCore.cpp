@@ -49,6 +49,11 @@ void WindowedCore::setHeld(Engine& engine, bool held) {
   if (onHold_) onHold_(held);
 }
 
+void WindowedCore::setHostHold(Engine& engine, bool hold) {
+  hostHold_ = hold;
+  setHeld(engine, background());
+}
+
 bool WindowedCore::dispatch(Engine& engine, const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id() && e.window.event == SDL_WINDOWEVENT_CLOSE)
     return false;

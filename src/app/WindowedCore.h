@@ -39,7 +39,10 @@ class WindowedCore {
   DesktopInput& input() { return *input_; }
   FramePacer& pacer() { return *pacer_; }
   UiInput& ui() { return *ui_; }
-  bool background() const { return focus_.background(); }
+  bool background() const { return focus_.background() || hostHold_; }
+  // A hold the host asks for besides the window's own (the page held upright, its hint over the
+  // game); it ends when the host lets go.
+  void setHostHold(Engine& engine, bool hold);
   // Told each time the hold starts (true) or ends.
   void onHold(std::function<void(bool held)> hook) { onHold_ = std::move(hook); }
   // F11 or Alt+Enter: switches the window's full screen unless a host takes the keys itself
@@ -66,6 +69,7 @@ class WindowedCore {
   WindowFocus focus_;
   std::function<void(bool)> onHold_;
   bool fullscreenByHost_ = false;
+  bool hostHold_ = false;
 };
 
 }  // namespace rc
