@@ -99,7 +99,12 @@ fi
 
 give_up() {
   echo "setup.sh: could not install the missing packages ($1)." >&2
-  echo "setup.sh: as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+  if ((need_src)); then
+    echo "setup.sh: as root, add a deb-src entry for Debian bookworm main (as in $src_list)," >&2
+    echo "setup.sh: then run: apt-get update${missing[*]:+ && apt-get install ${missing[*]}}" >&2
+  else
+    echo "setup.sh: as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+  fi
   exit 1
 }
 
