@@ -1,4 +1,8 @@
 # Every dependency is a Debian package; scripts/setup.sh installs the ones that are missing.
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -17,6 +17,11 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0 desktop-file-utils
   # fuzzing and clang's sanitizer runtimes
   clang libclang-rt-14-dev
+  # --- browser build (scripts/web.sh) ---
+  # emscripten and its optimizer's acorn; tcl makes SQLite's amalgamation; dpkg-dev unpacks the
+  # source packages the C/C++ dependencies are built from; python3 serves the page.
+  emscripten node-acorn tcl dpkg-dev xz-utils python3
+  # --- end browser build ---
 )
 
 check_only=0
@@ -47,39 +52,86 @@ find_missing() {
   done
 }
 
+# The browser build compiles its C/C++ dependencies from Debian source packages, so apt needs a
+# deb-src entry: the same archive address as the system's own "deb" entry for Debian's main suite.
+src_list=/etc/apt/sources.list.d/roadcrew-src.sources
+need_src=0
+if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  need_src=1
+fi
+
+debian_uri() {
+  local f uri
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$f" ]] || continue
+    # The first "URIs:" of a stanza that lists the bookworm suite (not -security, not -updates only).
+    uri=$(awk 'BEGIN{RS=""} /Types:[^\n]*deb/ && /Suites:[^\n]*bookworm( |$|\n)/ {
+            if (match($0, /URIs: *[^ \n]+/)) { u=substr($0, RSTART, RLENGTH); sub(/URIs: */, "", u); print u; exit } }' "$f")
+    if [[ -n "$uri" ]]; then echo "$uri"; return; fi
+  done
+  if [[ -f /etc/apt/sources.list ]]; then
+    awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' /etc/apt/sources.list
+  fi
+}
+
 find_missing
 
-if ((${#missing[@]} == 0)); then
+if ((${#missing[@]} == 0 && need_src == 0)); then
   echo "setup.sh: all ${#packages[@]} packages present"
   exit 0
 fi
 
-echo "setup.sh: missing packages: ${missing[*]}"
+((${#missing[@]} == 0)) || echo "setup.sh: missing packages: ${missing[*]}"
+((need_src == 0)) || echo "setup.sh: missing a deb-src entry for Debian bookworm main"
 if ((check_only)); then
   exit 1
 fi
 
 if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
   apt=(apt-get)
 elif command -v sudo >/dev/null 2>&1; then
   # Without a terminal, sudo must not wait for a password nobody can type.
-  if [[ -t 0 ]]; then apt=(sudo); else apt=(sudo -n); fi
-  apt+=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  if [[ -t 0 ]]; then as_root=(sudo); else as_root=(sudo -n); fi
+  apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 else
   apt=()
 fi
 
 give_up() {
   echo "setup.sh: could not install the missing packages ($1)." >&2
-  echo "setup.sh: as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+  if ((need_src)); then
+    echo "setup.sh: as root, add a deb-src entry for Debian bookworm main (as in $src_list)," >&2
+    echo "setup.sh: then run: apt-get update${missing[*]:+ && apt-get install ${missing[*]}}" >&2
+  else
+    echo "setup.sh: as root, run: apt-get update && apt-get install ${missing[*]}" >&2
+  fi
   exit 1
 }
 
 ((${#apt[@]} > 0)) || give_up "not root and no sudo"
 
+if ((need_src)); then
+  uri=$(debian_uri)
+  [[ -n "$uri" ]] || give_up "no Debian bookworm entry in the apt sources to copy for deb-src"
+  entry="Types: deb-src
+URIs: $uri
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+  printf '%s\n' "$entry" | "${as_root[@]}" tee "$src_list" >/dev/null || give_up "cannot write $src_list"
+  echo "setup.sh: added $src_list ($uri)"
+fi
+
 export DEBIAN_FRONTEND=noninteractive
-"${apt[@]}" update -q || give_up "apt-get update failed"
-"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null || give_up "apt-get install failed"
+# Other jobs on the machine may hold the dpkg lock for a while; wait for it instead of failing.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${apt[@]}" "${lock_wait[@]}" update -q || give_up "apt-get update failed"
+if ((${#missing[@]} == 0)); then
+  echo "setup.sh: all ${#packages[@]} packages present"
+  exit 0
+fi
+"${apt[@]}" "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null || give_up "apt-get install failed"
 wanted=("${missing[@]}")
 find_missing
 ((${#missing[@]} == 0)) || give_up "still not installed after apt-get"

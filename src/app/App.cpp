@@ -86,20 +86,21 @@ void checkOutputs(const Options& o, const std::vector<std::filesystem::path>& st
       throw StartError("--screenshot " + *o.screenshot + " " + what + "; it would not be replaced");
 }
 
-int run(const Options& o, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+Run::Run(const Options& o, std::ostream& out, std::ostream& err) : out_(out), err_(err) {
   const std::filesystem::path scenes = sceneFolder(o);
   std::optional<Scenario> scenario = scenarioOf(o, scenes);
   const std::string store = storeOf(o, scenario.has_value(), err);
   checkOutputs(o, keptFiles(o, store));
 
   const bool headless = o.headless || o.scenario.has_value();
-  std::unique_ptr<Frontend> frontend;
   if (headless) {
-    frontend = std::make_unique<HeadlessFrontend>(kDefaultFixedDt);
+    frontend_ = std::make_unique<HeadlessFrontend>(kDefaultFixedDt);
   } else {
     if (!frontendFactory())
       throw StartError("this build has no window front end yet; run with --headless");
-    frontend = frontendFactory()(FrontendOptions{o.fullscreen, o.screenshot.value_or(""), storeFiles(store)});
+    frontend_ = frontendFactory()(FrontendOptions{o.fullscreen, o.screenshot.value_or(""), storeFiles(store)});
   }
 
   SessionSetup setup;
@@ -107,8 +108,8 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   setup.store = store;
   setup.trace = o.trace.value_or("");
   setup.log = [&err](const std::string& line) { err << line << '\n'; };
-  GameSession session(setup);
-  Engine& engine = session.engine();
+  session_ = std::make_unique<GameSession>(setup);
+  Engine& engine = session_->engine();
   if (o.adLatency || o.adFill || o.adInterstitialGap) {
     ads::HouseAdNetwork& network = ads::installAdNetwork(engine);
     ads::NetworkSettings s = network.settings();
@@ -118,13 +119,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     network.setSettings(s);
   }
   try {
-    frontend->attach(engine);
+    frontend_->attach(engine);
   } catch (const std::exception& e) {
     throw StartError(std::string("cannot open the window: ") + e.what());
   }
 
   // The runner records from here, so the start (store keys, the first scene) is in its trace.
-  std::unique_ptr<ScenarioRunner> runner;
   std::optional<int> level = o.level;
   std::optional<std::string> scene = o.scene;
   RunLimits limits{o.seconds, o.frames, o.fixedDt};
@@ -132,30 +132,36 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
     if (!level) level = scenario->level;
     if (!scene) scene = scenario->scene;
     if (!limits.fixedDt) limits.fixedDt = scenario->fixedDt;
-    runner = std::make_unique<ScenarioRunner>(engine, std::move(*scenario));
-    for (auto& [key, value] : runner->scenario().store) engine.store().setInt(key, value);
+    runner_ = std::make_unique<ScenarioRunner>(engine, std::move(*scenario));
+    for (auto& [key, value] : runner_->scenario().store) engine.store().setInt(key, value);
   }
   if (headless && !limits.fixedDt) limits.fixedDt = kDefaultFixedDt;
-  if (level) session.selectLevel(*level);
-  session.startScene(scene ? *scene : level ? std::string("Game") : session.defaultScene());
+  fixedFrameTime_ = limits.fixedDt.has_value();
+  if (level) session_->selectLevel(*level);
+  session_->startScene(scene ? *scene : level ? std::string("Game") : session_->defaultScene());
+  loop_ = std::make_unique<FrameLoop>(engine, *frontend_, limits, runner_.get());
+}
 
-  RunResult result = runFrames(engine, *frontend, limits, runner.get());
-  const bool kept = session.finish();
+Run::~Run() = default;
+
+Engine& Run::engine() { return session_->engine(); }
+
+int Run::finish() {
+  RunResult result = loop_->finish();
+  const bool kept = session_->finish();
   if (result.status != 0) {
-    err << "roadcrew: " << result.failure << '\n';
+    err_ << "roadcrew: " << result.failure << '\n';
     return result.status;
   }
-  if (runner)
-    out << fmt::format("roadcrew: {}: passed ({} steps, {} frames, {:.3f} s)\n", runner->scenario().name,
-                       runner->scenario().steps.size(), result.frames, engine.time().unscaledTime());
+  if (runner_)
+    out_ << fmt::format("roadcrew: {}: passed ({} steps, {} frames, {:.3f} s)\n", runner_->scenario().name,
+                        runner_->scenario().steps.size(), result.frames, session_->engine().time().unscaledTime());
   return kept ? 0 : kExitOutputLost;
 }
 
-}  // namespace
-
-int runRoadcrew(const Options& options, std::ostream& out, std::ostream& err) {
+int exitStatusOf(std::ostream& err, const std::function<int()>& body) {
   try {
-    return run(options, out, err);
+    return body();
   } catch (const OutputLost& e) {
     err << "roadcrew: " << e.what() << '\n';
     return kExitOutputLost;
@@ -168,6 +174,14 @@ int runRoadcrew(const Options& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   return 2;
+}
+
+int runRoadcrew(const Options& options, std::ostream& out, std::ostream& err) {
+  return exitStatusOf(err, [&] {
+    Run run(options, out, err);
+    while (!run.loop().over()) run.loop().frame();
+    return run.finish();
+  });
 }
 
 int runRoadcrew(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

@@ -9,18 +9,9 @@
 
 #include "platform/audio/MixerAudio.h"
 #include "platform/render/AdScreen.h"
-#include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/render/CameraRig.h"
-#include "platform/render/DesktopInput.h"
-#include "platform/render/FontFiles.h"
 #include "platform/render/FramePacer.h"
-#include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
-#include "platform/render/KeysHeld.h"
-#include "platform/render/SdlSystem.h"
-#include "platform/ui/UiInput.h"
-#include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/Vehicles.h"
 
 namespace rc {
@@ -54,134 +45,46 @@ DesktopFrontend::DesktopFrontend(FrontendOptions options, WindowOptions window)
   if (const char* fd = std::getenv("ROADCREW_PRESENT_FD"); fd && *fd) presentFd_ = std::atoi(fd);
 }
 
-DesktopFrontend::~DesktopFrontend() {
-  // GL objects go before the context, the context before the video system.
-  input_.reset();
-  painter_.reset();
-  window_.reset();
-}
+DesktopFrontend::~DesktopFrontend() = default;
 
 void DesktopFrontend::attach(Engine& engine) {
   auto log = [&engine](const std::string& line) { engine.log().write(line); };
   WindowOptions w = windowOptions_;
   w.fullscreen = options_.fullscreen;
   if (auto api = apiFromEnvironment()) w.api = api;
-  window_ = std::make_unique<GlWindow>(w);
-  painter_ = std::make_unique<FramePainter>(window_->api(), findDejaVuSans());
-  pacer_ = std::make_unique<FramePacer>(window_->refreshRate() * 1.05);
-
-  installCameraRig(engine);
-  ui_ = &installUi(engine);
-  VehicleLayer vehicles = installVehicles(engine);
+  core_ = std::make_unique<WindowedCore>(engine, w, true, mappingFile());
   auto mixer = std::make_unique<MixerAudio>(log);
   mixer_ = mixer.get();
   engine.setAudio(std::move(mixer));
-  engine.setSystemOut(std::make_unique<SdlSystem>(log));
-  input_ = std::make_unique<DesktopInput>(engine, *ui_, vehicles.controls, log, mappingFile());
-  input_->setWindow(window_->sdl());
-  ui_->setWindowSize(window_->windowSize());
 }
 
-bool DesktopFrontend::paused() const { return !focused_ || minimized_; }
+bool DesktopFrontend::paused() const { return core_->background(); }
 
-void DesktopFrontend::setPaused(Engine& engine, bool paused) {
-  if (paused == pacer_->paused()) return;
-  if (paused) {
-    input_->releaseAll();
-    engine.audio().pauseAll(true);
-    pacer_->pause();
-  } else {
-    engine.audio().pauseAll(false);
-    pacer_->resume();
-  }
-}
-
-bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
-  const bool wasPaused = paused();
-  if (!focused_ && playerIsBack(e)) focused_ = true;
-  if (e.type == SDL_WINDOWEVENT && e.window.windowID == window_->id()) {
-    switch (e.window.event) {
-      case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-      case SDL_WINDOWEVENT_MINIMIZED:
-      case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
-      case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_MAXIMIZED:
-      case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-      case SDL_WINDOWEVENT_CLOSE: return false;
-      default: break;
-    }
-    switch (e.window.event) {
-      case SDL_WINDOWEVENT_EXPOSED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-      case SDL_WINDOWEVENT_SHOWN:
-      case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_FOCUS_GAINED: changes_.invalidate(); break;
-      default: break;
-    }
-  }
-  if (paused() != wasPaused) {
-    setPaused(engine, paused());
-    if (!paused()) {
-      input_->matchDevices(window_->windowSize());
-      changes_.invalidate();
-    }
-  }
-  switch (input_->handle(e, window_->windowSize())) {
-    case DesktopInput::Outcome::Quit: return false;
-    case DesktopInput::Outcome::ToggleFullscreen: window_->setFullscreen(!window_->fullscreen()); break;
-    case DesktopInput::Outcome::None: break;
-  }
-  return true;
-}
-
-// A key or a press that reaches the window, or the keyboard coming to it with the pointer
-// (no window manager, focus following the pointer): the player is back, whether SDL heard of
-// the focus or not.
-bool DesktopFrontend::playerIsBack(const SDL_Event& e) const {
-  switch (e.type) {
-    case SDL_KEYDOWN: return e.key.windowID == window_->id();
-    case SDL_MOUSEBUTTONDOWN: return e.button.windowID == window_->id();
-    case SDL_WINDOWEVENT:
-      return e.window.windowID == window_->id() && e.window.event == SDL_WINDOWEVENT_ENTER &&
-             keyboardComesHere(window_->sdl()).value_or(false);
-    default: return false;
-  }
-}
 
 bool DesktopFrontend::pump(Engine& engine) {
-  input_->beginFrame(adsOverride_ ? adsOverride_ : engine.findSystem<AdScreen>());
-  SDL_Event e;
-  while (SDL_PollEvent(&e))
-    if (!dispatch(engine, e)) return false;
+  if (!core_->drain(engine, adsOverride_ ? adsOverride_ : engine.findSystem<AdScreen>())) return false;
   // 1. Held here while in the background: the engine does not step, so no time passes.
+  SDL_Event e;
   while (paused()) {
-    if (SDL_WaitEventTimeout(&e, 250) && !dispatch(engine, e)) return false;
+    if (SDL_WaitEventTimeout(&e, 250) && !core_->dispatch(engine, e)) return false;
   }
-  ui_->setWindowSize(window_->windowSize());
+  core_->followWindowSize();
   return true;
 }
 
-double DesktopFrontend::frameTime() { return pacer_->frameTime(); }
+double DesktopFrontend::frameTime() { return core_->pacer().frameTime(); }
 
 void DesktopFrontend::present(Engine& engine, bool last) {
   // The hum follows the driven vehicle's speed; with nothing driven it fades out.
-  std::optional<float> speed;
-  if (auto* physics = engine.findSystem<PhysicsWorld>())
-    if (auto* vehicles = physics->findExtension<VehicleSystem>())
-      if (GameObject* driven = vehicles->drivenVehicle())
-        if (const Vehicle* v = driven->get<Vehicle>()) speed = v->state.speed;
-  if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
+  if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(drivenVehicleSpeed(engine));
 
-  const PointerLooks looks = input_->looks(window_->windowSize());
-  if (frameNeedsDrawing(engine, looks, last)) {
-    painter_->draw(engine, window_->drawableSize(), looks);
+  if (core_->paintIfChanged(engine, last && !options_.screenshot.empty())) {
     if (last && !options_.screenshot.empty()) {
       std::string why;
-      if (!writePngFile(options_.screenshot, window_->readPixels(), why, options_.keep))
+      if (!writePngFile(options_.screenshot, core_->window().readPixels(), why, options_.keep))
         throw OutputLost("cannot write the screenshot " + options_.screenshot + ": " + why);
     }
-    window_->swap();
+    core_->window().swap();
     ++framesDrawn_;
     if (presentFd_ >= 0) {
       const char byte = 1;
@@ -190,12 +93,7 @@ void DesktopFrontend::present(Engine& engine, bool last) {
       presentFd_ = -1;
     }
   }
-  pacer_->pace();
-}
-
-bool DesktopFrontend::frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last) {
-  const bool changed = changes_.needsDrawing(engine, window_->drawableSize(), looks);
-  return changed || (last && !options_.screenshot.empty());
+  core_->pacer().pace();
 }
 
 }  // namespace rc

@@ -19,20 +19,15 @@
 #include <string>
 
 #include "app/Frontend.h"
-#include "platform/core/Math.h"
-#include "platform/render/FrameChanges.h"
+#include "app/WindowedCore.h"
 #include "platform/render/GlWindow.h"
-
-union SDL_Event;
 
 namespace rc {
 
 class AdScreen;
 class DesktopInput;
-class FramePacer;
 class FramePainter;
 class MixerAudio;
-class UiInput;
 
 class DesktopFrontend final : public Frontend {
  public:
@@ -46,9 +41,9 @@ class DesktopFrontend final : public Frontend {
   double frameTime() override;
   void present(Engine& engine, bool last) override;
 
-  GlWindow& window() { return *window_; }
-  FramePainter& painter() { return *painter_; }
-  DesktopInput& input() { return *input_; }
+  GlWindow& window() { return core_->window(); }
+  FramePainter& painter() { return core_->painter(); }
+  DesktopInput& input() { return core_->input(); }
   bool paused() const;
   // Frames drawn and put on screen so far (frames that showed nothing new are not).
   int64_t framesDrawn() const { return framesDrawn_; }
@@ -56,25 +51,12 @@ class DesktopFrontend final : public Frontend {
   void showAdsOf(AdScreen* screen) { adsOverride_ = screen; }
 
  private:
-  bool dispatch(Engine& engine, const SDL_Event& e);
-  bool playerIsBack(const SDL_Event& e) const;
-  // Whether this frame is drawn: it shows something new, or it is the screenshot.
-  bool frameNeedsDrawing(Engine& engine, const PointerLooks& looks, bool last);
-  void setPaused(Engine& engine, bool paused);
-
   FrontendOptions options_;
   WindowOptions windowOptions_;
-  std::unique_ptr<GlWindow> window_;
-  std::unique_ptr<FramePainter> painter_;
-  std::unique_ptr<DesktopInput> input_;
-  std::unique_ptr<FramePacer> pacer_;
-  UiInput* ui_ = nullptr;
+  std::unique_ptr<WindowedCore> core_;
   MixerAudio* mixer_ = nullptr;  // owned by the engine
-  bool focused_ = true;
-  bool minimized_ = false;
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
-  FrameChanges changes_;
   int64_t framesDrawn_ = 0;
 };
 

@@ -13,7 +13,11 @@
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
 #include "platform/store/SettingsStore.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/store/IdbStore.h"
+#else
 #include "platform/store/SqliteStore.h"
+#endif
 
 namespace rc {
 
@@ -37,8 +41,13 @@ GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(s
     });
   if (!setup.trace.empty() && !e.trace().toFile(setup.trace, [&e](const std::string& line) { e.log().write(line); }))
     throw StartError("cannot write the trace file " + setup.trace);
+#ifdef __EMSCRIPTEN__
+  using PersistedStore = IdbStore;
+#else
+  using PersistedStore = SqliteStore;
+#endif
   if (setup.store != kMemoryStore)
-    e.setStore(SqliteStore::open(setup.store, [&e](const std::string& line) { e.log().write(line); }));
+    e.setStore(PersistedStore::open(setup.store, [&e](const std::string& line) { e.log().write(line); }));
   try {
     e.setSceneSource(openSceneFolder(setup.scenes));
   } catch (const std::exception& ex) {
@@ -78,42 +87,51 @@ bool GameSession::finish() {
 
 // ---------------------------------------------------------------- the frame loop
 
-RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario) {
-  RunResult result;
-  const double start = engine.time().unscaledTime();
-  // The reason the run ends now, or empty while it goes on.
-  auto ending = [&]() -> std::string {
-    if (scenario && scenario->over()) return "the scenario is over";
-    if (engine.quitRequested()) return "the game quit";
-    if (limits.frames && result.frames >= *limits.frames)
-      return "the run reached its --frames limit of " + std::to_string(*limits.frames);
-    if (limits.seconds && Time::reached(engine.time().unscaledTime() - start, *limits.seconds))
-      return "the run reached its --seconds limit";
-    return {};
-  };
+FrameLoop::FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario)
+    : engine_(engine), frontend_(frontend), limits_(limits), scenario_(scenario), start_(engine.time().unscaledTime()) {
+  if (scenario_) scenario_->advance();
+  why_ = ending();
+}
 
-  if (scenario) scenario->advance();
-  std::string why = ending();
-  while (why.empty()) {
-    if (!frontend.pump(engine)) {
-      why = "the window was closed";
-      break;
-    }
-    const double dt = frontend.frameTime();
-    engine.step(limits.fixedDt.value_or(dt));
-    ++result.frames;
-    if (scenario) scenario->advance();
-    why = ending();
-    frontend.present(engine, !why.empty());
+// The reason the run ends now, or empty while it goes on.
+std::string FrameLoop::ending() const {
+  if (scenario_ && scenario_->over()) return "the scenario is over";
+  if (engine_.quitRequested()) return "the game quit";
+  if (limits_.frames && result_.frames >= *limits_.frames)
+    return "the run reached its --frames limit of " + std::to_string(*limits_.frames);
+  if (limits_.seconds && Time::reached(engine_.time().unscaledTime() - start_, *limits_.seconds))
+    return "the run reached its --seconds limit";
+  return {};
+}
+
+void FrameLoop::frame() {
+  if (!frontend_.pump(engine_)) {
+    why_ = "the window was closed";
+    return;
   }
-  if (scenario) {
-    scenario->stop(why);
-    if (scenario->failed()) {
-      result.status = 1;
-      result.failure = scenario->failure();
+  const double dt = frontend_.frameTime();
+  engine_.step(limits_.fixedDt.value_or(dt));
+  ++result_.frames;
+  if (scenario_) scenario_->advance();
+  why_ = ending();
+  frontend_.present(engine_, !why_.empty());
+}
+
+RunResult FrameLoop::finish() {
+  if (scenario_) {
+    scenario_->stop(why_);
+    if (scenario_->failed()) {
+      result_.status = 1;
+      result_.failure = scenario_->failure();
     }
   }
-  return result;
+  return result_;
+}
+
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario) {
+  FrameLoop loop(engine, frontend, limits, scenario);
+  while (!loop.over()) loop.frame();
+  return loop.finish();
 }
 
 }  // namespace rc

@@ -71,8 +71,31 @@ struct RunResult {
   int64_t frames = 0;
 };
 
-// Runs frames until a limit is reached, the scenario is over, the game quits or the window
-// closes. A scenario that has not passed by then fails.
+// The frame loop one frame at a time, for a host that hands each frame back (the browser's
+// animation frames). The run ends when a limit is reached, the scenario is over, the game quits
+// or the window closes; a scenario that has not passed by then fails.
+class FrameLoop {
+ public:
+  FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
+  bool over() const { return !why_.empty(); }
+  // One frame: pump, step, present. Only while !over().
+  void frame();
+  // Once over: stops the scenario and says how the run went.
+  RunResult finish();
+
+ private:
+  std::string ending() const;
+
+  Engine& engine_;
+  Frontend& frontend_;
+  RunLimits limits_;
+  ScenarioRunner* scenario_;
+  double start_;
+  RunResult result_;
+  std::string why_;
+};
+
+// The whole loop: frames until the run is over.
 RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
 
 }  // namespace rc

@@ -38,6 +38,11 @@ std::optional<std::filesystem::path> defaultSceneFolder() {
 }
 
 std::optional<std::filesystem::path> defaultStoreFile(std::string& why) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the store is the page's IndexedDB database of this name.
+  (void)why;
+  return std::filesystem::path("RoadCrew");
+#else
   char* pref = SDL_GetPrefPath("RoadCrew", "RoadCrew");
   if (!pref) {
     why = SDL_GetError();
@@ -46,6 +51,7 @@ std::optional<std::filesystem::path> defaultStoreFile(std::string& why) {
   std::filesystem::path file = std::filesystem::path(pref) / "settings.db";
   SDL_free(pref);
   return file;
+#endif
 }
 
 std::filesystem::path playbookFile(const std::filesystem::path& scenes, int level) {

@@ -1,6 +1,8 @@
 #include "platform/render/FontFiles.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,14 @@ namespace rc {
 namespace {
 
 constexpr const char* kFamily = "DejaVu Sans";
+
+#ifdef __EMSCRIPTEN__
+// The browser build packages the Debian files at their Debian paths; there is no fontconfig.
+using FcConfig = void;
+std::optional<std::string> ask(FcConfig*, const char*) { return std::nullopt; }
+FcConfig* FcInitLoadConfigAndFonts() { return nullptr; }
+void FcConfigDestroy(FcConfig*) {}
+#else
 
 // fontconfig answers every question with some font; only a real DejaVu Sans file counts.
 std::optional<std::string> ask(FcConfig* config, const char* style) {
@@ -36,6 +46,7 @@ std::optional<std::string> ask(FcConfig* config, const char* style) {
   FcPatternDestroy(want);
   return found;
 }
+#endif
 
 std::string locate(FcConfig* config, const char* style, const char* debianFile) {
   if (auto f = ask(config, style); f && std::filesystem::is_regular_file(*f)) return *f;

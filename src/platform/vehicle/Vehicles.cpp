@@ -1,6 +1,7 @@
 #include "platform/vehicle/Vehicles.h"
 
 #include "platform/core/Engine.h"
+#include "platform/vehicle/Vehicle.h"
 #include "platform/vehicle/VehicleReader.h"
 
 namespace rc {
@@ -15,6 +16,14 @@ VehicleLayer installVehicles(Engine& engine) {
   Autopilot* autopilot = engine.findSystem<Autopilot>();
   if (!autopilot) autopilot = &engine.addSystem(std::make_unique<Autopilot>(engine, *vehicles));
   return {physics, *vehicles, *controls, *autopilot};
+}
+
+std::optional<float> drivenVehicleSpeed(Engine& engine) {
+  if (auto* physics = engine.findSystem<PhysicsWorld>())
+    if (auto* vehicles = physics->findExtension<VehicleSystem>())
+      if (GameObject* driven = vehicles->drivenVehicle())
+        if (const Vehicle* v = driven->get<Vehicle>()) return v->state.speed;
+  return std::nullopt;
 }
 
 }  // namespace rc

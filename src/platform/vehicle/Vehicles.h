@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 // Installs the vehicle layer: the physics world with the vehicle system, the driving controls
 // and the autopilot, and the "vehicle" key of scene files. Installing twice returns the same.
 #include "platform/physics/PhysicsWorld.h"
@@ -16,5 +18,8 @@ struct VehicleLayer {
 };
 
 VehicleLayer installVehicles(Engine& engine);
+
+// The driven vehicle's speed in metres per second; nullopt when nothing is driven.
+std::optional<float> drivenVehicleSpeed(Engine& engine);
 
 }  // namespace rc

@@ -1,0 +1,123 @@
+// The browser's main(): the page passes its address parameters as the command line (see
+// web/roadcrew-page.js), main() sets the run up, and the browser's animation frames step it.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/App.h"
+#include "app/Game.h"
+#include "app/WebFrontend.h"
+#include "platform/core/Engine.h"
+
+EM_JS(void, rc_page_exit, (int status), {
+  if (Module.rcPage) Module.rcPage.exited(status);
+});
+EM_JS(void, rc_page_frames, (double frames), {
+  if (Module.rcPage) Module.rcPage.frames(frames);
+});
+
+namespace rc {
+namespace {
+
+std::unique_ptr<Run> current;
+double frames = 0;
+
+// A run at a fixed frame time (a playbook, a scenario) is not tied to the clock: it runs as many
+// frames as fit in this share of an animation frame, and shows the last.
+constexpr double kFixedBudgetMs = 12.0;
+
+void end(int status) {
+  emscripten_cancel_main_loop();
+  current.reset();
+  std::cout.flush();
+  std::cerr.flush();
+  rc_page_exit(status);
+}
+
+void animationFrame() {
+  if (!current) return;
+  std::optional<int> status;
+  const int outcome = exitStatusOf(std::cerr, [&] {
+    WebFrontend* web = webFrontendOf(current->frontend());
+    if (web && !web->drain(current->engine())) {
+      status = current->finish();
+      return 0;
+    }
+    if (web && web->held()) return 0;
+    const double start = emscripten_get_now();
+    FrameLoop& loop = current->loop();
+    do {
+      loop.frame();
+      ++frames;
+    } while (current->fixedFrameTime() && !loop.over() && emscripten_get_now() - start < kFixedBudgetMs);
+    if (web) web->draw(current->engine());
+    rc_page_frames(frames);
+    if (loop.over()) status = current->finish();
+    return 0;
+  });
+  if (outcome != 0) status = outcome;
+  if (status) end(*status);
+}
+
+}  // namespace
+}  // namespace rc
+
+extern "C" {
+
+// The page's first touch, click or key: browsers let sound start only then. 1 once it is open.
+EMSCRIPTEN_KEEPALIVE int rc_web_gesture() {
+  if (!rc::current) return 0;
+  rc::WebFrontend* web = rc::webFrontendOf(rc::current->frontend());
+  if (!web) return 0;
+  web->openAudio(rc::current->engine());
+  return 1;
+}
+
+// The page turned upright (1) or back to landscape (0).
+EMSCRIPTEN_KEEPALIVE void rc_web_upright(int upright) {
+  if (!rc::current) return;
+  if (rc::WebFrontend* web = rc::webFrontendOf(rc::current->frontend()))
+    web->holdUpright(rc::current->engine(), upright != 0);
+}
+
+// The browser's back gesture: the game's Escape.
+EMSCRIPTEN_KEEPALIVE void rc_web_back() {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  rc::CommandLine cl = rc::parseCommandLine(argc, argv);
+  std::cout << cl.out;
+  std::cerr << cl.err;
+  if (cl.exitStatus) {
+    rc_page_exit(*cl.exitStatus);
+    return *cl.exitStatus;
+  }
+  const int status = rc::exitStatusOf(std::cerr, [&] {
+    rc::current = std::make_unique<rc::Run>(cl.options, std::cout, std::cerr);
+    return 0;
+  });
+  if (status != 0 || !rc::current) {
+    rc_page_exit(status);
+    return status;
+  }
+  if (rc::current->loop().over()) {
+    rc::end(rc::current->finish());
+    return 0;
+  }
+  // Frames come from the browser; main() returns and the runtime stays.
+  emscripten_set_main_loop(rc::animationFrame, 0, false);
+  return 0;
+}
