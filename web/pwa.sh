@@ -26,8 +26,8 @@ if [[ -z "$icon" ]]; then
   for s in "${sources[@]}"; do [[ "$s" -nt "$icon" ]] && stale=1; done
   if ((stale)); then
     mkdir -p "$tools"
-    g++ -std=c++20 -O2 -I"$root/src" "${sources[@]:0:2}" -lz -o "$icon.tmp"
-    mv -f "$icon.tmp" "$icon"
+    g++ -std=c++20 -O2 -I"$root/src" "${sources[@]:0:2}" -lz -o "$icon.tmp.$$"
+    mv -f "$icon.tmp.$$" "$icon"
   fi
 fi
 
@@ -61,6 +61,6 @@ grep -q '^const BUILD = .*// stamped by web/pwa.sh$' "$root/web/sw.js" ||
   { echo "pwa.sh: web/sw.js has no line to stamp" >&2; exit 1; }
 # awk, not sed: the list may hold characters sed's replacement treats specially.
 STAMP="$stamp" awk '/^const BUILD = .*\/\/ stamped by web\/pwa.sh$/ { print ENVIRON["STAMP"]; next } { print }' \
-  "$root/web/sw.js" > "$out/sw.js.tmp"
-mv -f "$out/sw.js.tmp" "$out/sw.js"
+  "$root/web/sw.js" > "$out/.sw.js.tmp"
+mv -f "$out/.sw.js.tmp" "$out/sw.js"
 echo "pwa.sh: $out is version $version (${#files[@]} files cached by sw.js)"

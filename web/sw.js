@@ -47,6 +47,11 @@ self.addEventListener('install', (event) => {
   })());
 });
 
+const pinned = new Map(); // clientId → cache, the meta's pins while this worker runs
+let metaLoaded = null;
+let activated;
+const activation = new Promise((resolve) => { activated = resolve; });
+
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     const meta = await readMeta();
@@ -60,14 +65,34 @@ self.addEventListener('activate', (event) => {
     if (!meta.builds.includes(CACHE)) meta.builds.push(CACHE);
     await prune(meta);
     await writeMeta(meta);
+    for (const [id, name] of Object.entries(meta.pins)) pinned.set(id, name);
+    metaLoaded = Promise.resolve();
+    activated();
     await self.clients.claim();
   })());
 });
 
-const pinned = new Map(); // clientId → cache, the meta's pins while this worker runs
-let metaLoaded = null;
+// Drops what closed pages held, one run at a time. Only the worker in charge writes, so a
+// replaced one never undoes its successor's state.
+let settling = null;
+function settle() {
+  settling ??= (async () => {
+    const meta = await readMeta();
+    if (meta.current !== CACHE) return;
+    await prune(meta);
+    await writeMeta(meta);
+    for (const id of [...pinned.keys()]) if (!(id in meta.pins)) pinned.delete(id);
+  })().finally(() => { settling = null; });
+  return settling;
+}
 
+// A worker started again later reads the pins from the meta cache.
 async function cacheFor(clientId) {
+  // Requests can reach a worker before its activate event has run; they wait for its pins
+  // (not for ever: a worker started again after activating never sees that event).
+  if (self.serviceWorker?.state !== 'activated') {
+    await Promise.race([activation, new Promise((r) => setTimeout(r, 3000))]);
+  }
   metaLoaded ??= readMeta().then((meta) => {
     for (const [id, name] of Object.entries(meta.pins)) pinned.set(id, name);
   });
@@ -88,15 +113,11 @@ self.addEventListener('fetch', (event) => {
       // Any address of the page, whatever its parameters, is index.html.
       const rel = url.pathname.slice(scope.pathname.length);
       if (rel === '' || rel === 'index.html') key = new URL('index.html', scope).href;
-      // Settles the pins now and then, on a page load rather than on every file.
-      // Only the worker in charge writes, so a replaced one never undoes its successor's state.
-      event.waitUntil(readMeta().then(async (meta) => {
-        if (meta.current !== CACHE) return;
-        await prune(meta);
-        await writeMeta(meta);
-      }));
+      event.waitUntil(settle());
     } else if (event.clientId) {
       name = await cacheFor(event.clientId);
+      // A page reloaded from an old build is gone by the time its successor asks for files.
+      if (pinned.size > 0 && !pinned.has(event.clientId)) event.waitUntil(settle());
     }
     const cache = await caches.open(name);
     const hit = await cache.match(key, { ignoreSearch: request.mode === 'navigate' });
