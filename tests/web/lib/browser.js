@@ -23,12 +23,17 @@ async function readDevToolsPort(profile, child, timeoutMs) {
   throw new Error(`chromium did not open its DevTools port within ${timeoutMs} ms`);
 }
 
-// Starts chromium. Options: width, height (window size), args (more switches).
-export async function launchBrowser({ width = 1280, height = 720, args = [] } = {}) {
+// Starts chromium. Options: width, height (the viewport), args (more switches), profile (a
+// profile folder to use and keep, as a browser started again would; else a fresh one that
+// close() removes).
+export async function launchBrowser({ width = 1280, height = 720, args = [], profile: kept } = {}) {
   if (!fs.existsSync(chromiumPath)) {
     throw new Error(`no chromium at ${chromiumPath} (scripts/setup.sh installs it; ROADCREW_CHROMIUM names another)`);
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'roadcrew-web-'));
+  const profile = kept ?? fs.mkdtempSync(path.join(os.tmpdir(), 'roadcrew-web-'));
+  const removeProfile = () => {
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  };
   const switches = [
     '--headless=new',
     '--disable-background-networking',
@@ -52,6 +57,7 @@ export async function launchBrowser({ width = 1280, height = 720, args = [] } = 
   ];
   // The sandbox refuses to start as root; a normal user keeps it.
   if (process.getuid && process.getuid() === 0) switches.unshift('--no-sandbox');
+  fs.rmSync(path.join(profile, 'DevToolsActivePort'), { force: true }); // a kept profile's old one
   const child = spawn(chromiumPath, switches, { stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => {
@@ -69,7 +75,7 @@ export async function launchBrowser({ width = 1280, height = 720, args = [] } = 
     client = await CDP({ target: `ws://127.0.0.1:${port}${wsPath}` });
   } catch (e) {
     kill();
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile();
     throw new Error(`${e.message}\n${stderr.slice(-2000)}`);
   }
   const pages = [];
@@ -96,7 +102,7 @@ export async function launchBrowser({ width = 1280, height = 720, args = [] } = 
       kill();
       process.removeListener('exit', kill);
       await client.close().catch(() => {});
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+      removeProfile();
     },
   };
 }

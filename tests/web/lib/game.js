@@ -20,12 +20,12 @@ export function requireBuild() {
 }
 
 // Starts a server for the build folder (or DIR) and a browser; `close` ends both.
-export async function startSession({ dir = webDir, width, height } = {}) {
+export async function startSession({ dir = webDir, width, height, profile } = {}) {
   if (dir === webDir) requireBuild();
   const server = await serve(dir);
   let browser;
   try {
-    browser = await launchBrowser({ width, height });
+    browser = await launchBrowser({ width, height, profile });
   } catch (e) {
     await server.close();
     throw e;
