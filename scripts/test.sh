@@ -5,6 +5,9 @@
 # Without a DISPLAY the suites run under a virtual X server (xvfb-run).
 # JOBS=N overrides the parallelism of builds and ctest (default: nproc).
 # FUZZ_SECONDS=S sets the fuzzing time per harness (default 30; 0 skips the stage).
+# Last, the browser stage builds the WebAssembly game (scripts/web.sh, into build-web/) and plays
+# it in headless chromium (tests/web/, node's test runner). WEB=0 skips it for a local run; CI
+# always runs it.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -88,10 +91,64 @@ run_fuzz() {
   fi
 }
 
+# run_web: builds the browser game and runs the browser tests against build-web/.
+run_web() {
+  local label=browser t0=$SECONDS
+  if [[ "${WEB:-1}" == 0 ]]; then
+    summary+=("$(printf '%-12s skipped (WEB=0)' "$label")")
+    return
+  fi
+  echo
+  echo "=== test.sh: $label: build (scripts/web.sh) ==="
+  if [[ ! -f scripts/web.sh ]]; then
+    summary+=("$(printf '%-12s FAILED: scripts/web.sh is missing, the browser game cannot be built' "$label")")
+    failed=1
+    return
+  fi
+  if ! bash scripts/web.sh; then
+    summary+=("$(printf '%-12s build FAILED (scripts/web.sh), tests not run' "$label")")
+    failed=1
+    return
+  fi
+  if [[ ! -d tests/web/node_modules/chrome-remote-interface ]] || ! command -v node >/dev/null 2>&1; then
+    summary+=("$(printf '%-12s FAILED: the test driver is not installed (scripts/setup.sh runs npm ci in tests/web)' "$label")")
+    failed=1
+    return
+  fi
+  echo
+  echo "=== test.sh: $label: node --test tests/web ==="
+  local log="$root/build-web/node-test.log" rc t1=$SECONDS
+  mkdir -p "$root/build-web"
+  (cd tests/web && ROADCREW_WEB_DIR="$root/build-web" node --test --test-concurrency=3 --test-reporter=tap) 2>&1 |
+    tee "$log"
+  rc=${PIPESTATUS[0]}
+  local times="build $((t1 - t0)) s, tests $((SECONDS - t1)) s"
+  # The runner's closing lines: "# pass 20", "# fail 0".
+  local passed bad
+  passed=$(grep -E '^# pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
+  bad=$(grep -E '^# fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
+  total_passed=$((total_passed + ${passed:-0}))
+  total_failed=$((total_failed + ${bad:-0}))
+  if ((rc != 0)); then
+    failed=1
+    if [[ -z "$passed" ]]; then
+      summary+=("$(printf '%-12s tests FAILED (exit %d, no results; %s)' "$label" "$rc" "$times")")
+    else
+      summary+=("$(printf '%-12s FAILED: %d passed, %d failed (%s)' "$label" "$passed" "${bad:-0}" "$times")")
+    fi
+  elif [[ -z "$passed" || "$passed" == 0 ]]; then
+    failed=1
+    summary+=("$(printf '%-12s FAILED: no browser test ran (%s)' "$label" "$times")")
+  else
+    summary+=("$(printf '%-12s ok: %d passed (%s)' "$label" "$passed" "$times")")
+  fi
+}
+
 start=$SECONDS
 run_stage "tests" "$root/build"
 run_stage "asan+ubsan" "$root/build-asan" --sanitize
 run_fuzz
+run_web
 
 echo
 echo "=== test.sh: summary ($((SECONDS - start)) s) ==="
