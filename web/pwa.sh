@@ -38,16 +38,17 @@ for size in 192 512; do
 done
 cp "$root/web/manifest.webmanifest" "$out/manifest.webmanifest"
 
-# Every file the game needs, the service worker itself and hidden files aside, in a fixed order.
+# The site is the folder's own files and icons/; its sub-folders beside them (the libraries and
+# the CMake tree) and logs are the build's, not the game's. Listed in a fixed order.
 files=()
 while IFS= read -r -d '' f; do
   f="${f#./}"
   case "$f" in
-    sw.js | .* | */.*) continue ;;
+    sw.js | .* | */.* | *.log) continue ;;
     *[\"\\]* | *[[:cntrl:]]*) echo "pwa.sh: cannot list the file name '$f'" >&2; exit 1 ;;
   esac
   files+=("$f")
-done < <(cd "$out" && find . -type f -print0 | LC_ALL=C sort -z)
+done < <(cd "$out" && { find . -maxdepth 1 -type f -print0; find ./icons -type f -print0; } | LC_ALL=C sort -z)
 
 # The worker's own code counts too: a changed worker over the same files is a new build.
 version=$( (sha256sum < "$root/web/sw.js"

@@ -32,7 +32,8 @@ test('a finished level stays finished across a reload and a browser restart', { 
   const fresh = await levelSelection(page, server.origin);
   assert.equal(fresh.filter((l) => l.object === 'Canvas/Levels/Level2' && l.kind === 'interactable' && l.value === true).length, 0);
 
-  await page.goto(`${server.origin}/?autoplay=0&trace=1`);
+  // A playbook keeps its progress only in the store it is told to use; the normal one here.
+  await page.goto(`${server.origin}/?autoplay=0&trace=1&store=RoadCrew`);
   await page.waitFor("window.roadcrew && roadcrew.state !== 'loading' && roadcrew.state !== 'running'", { timeout: 180000, what: 'level 1 played' });
   assert.equal(await page.evaluate('roadcrew.exitCode'), 0);
   assert.ok((await trace(page)).some((l) => l.kind === 'store' && l.key === 'Level0' && l.value === 1));

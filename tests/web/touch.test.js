@@ -48,7 +48,8 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
   const s = await startSession();
   t.after(() => s.close());
   const { page } = s;
-  await page.goto(s.url('trace=1&fixed-dt=0.02'));
+  // Real frame times: a finger held for a second drives for a second.
+  await page.goto(s.url('trace=1'));
   await waitForMenu(page);
   await sleep(300);
 
