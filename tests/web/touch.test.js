@@ -13,6 +13,7 @@ const at = {
   garageSelect: [640, 632],
   levelOne: [190, 215],
   levelsPlay: [640, 641],
+  adClose: [980, 132],
   // The driving pads keep to the corners: y is from the top here.
   left: [125, 720 - 125],
   right: [315, 720 - 125],
@@ -27,21 +28,25 @@ async function tap(page, name) {
   await page.touch('touchEnd', []);
 }
 
-// How far right of the middle the road's dark grey lies in the lower half of the view, as a
-// share of the width: the camera rides behind the vehicle, so a turn moves the road sideways.
-function roadOffset(png) {
+// The road's dark grey in the band below the horizon, the vehicle and the handbrake pad left out:
+// how many pixels, and their mean x as a share of the width. The camera rides behind the
+// vehicle, so a turn moves the road sideways, or out of the view.
+function road(png) {
   const img = decodePng(png);
-  let sum = 0, n = 0;
-  for (let y = Math.floor(img.height * 0.55); y < img.height * 0.8; y += 3) {
-    for (let x = 0; x < img.width; x += 3) {
+  let sum = 0, count = 0;
+  for (let y = Math.floor(img.height * 0.5); y < img.height * 0.7; y += 2) {
+    for (let x = 0; x < img.width; x += 2) {
+      const fx = x / img.width, fy = y / img.height;
+      if (fx > 0.38 && fx < 0.62) continue;
+      if (fx > 0.73 && fx < 0.85 && fy > 0.52) continue;
       const [r, g, b] = img.at(x, y);
-      if (Math.max(r, g, b) < 90 && Math.max(r, g, b) - Math.min(r, g, b) < 20) {
-        sum += x;
-        n++;
+      if (Math.max(r, g, b) < 95 && Math.max(r, g, b) - Math.min(r, g, b) < 20) {
+        sum += fx;
+        count++;
       }
     }
   }
-  return n > 50 ? sum / n / img.width - 0.5 : NaN;
+  return { count, meanX: count ? sum / count : NaN };
 }
 
 test('touch presses PLAY, walks the garage and level selection into level 1, and drives', { timeout: 180000 }, async (t) => {
@@ -54,17 +59,30 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
   await sleep(300);
 
   let mark = (await trace(page)).length;
-  const step = async (button, scene) => {
+  // SCENES: the names the next screen may load under (the build list names level selection twice).
+  const step = async (button, ...scenes) => {
     await tap(page, button);
-    await waitForTrace(page, `(l) => l.kind === 'scene' && l.name === '${scene}'`, { from: mark, what: `loading ${scene} after ${button}` });
+    await waitForTrace(page, `(l) => l.kind === 'scene' && ${JSON.stringify(scenes)}.includes(l.name)`, {
+      from: mark, what: `loading ${scenes.join(' or ')} after ${button}`,
+    });
     mark = (await trace(page)).length;
     await sleep(500);
   };
   await step('menuPlay', 'Mode');
-  await step('garageSelect', 'LevelSelection');
+  await step('garageSelect', 'LevelSelection', 'LevelS');
   await tap(page, 'levelOne');
   await sleep(300);
+  const beforePlay = mark;
   await step('levelsPlay', 'Game');
+  // Starting a level may show the house interstitial first; a player closes it once it offers to.
+  if ((await trace(page, beforePlay)).some((l) => l.kind === 'ad' && l.op === 'show_interstitial')) {
+    for (let i = 0; ; i++) {
+      await tap(page, 'adClose');
+      if ((await trace(page, beforePlay)).some((l) => l.kind === 'ad' && l.ad === 'interstitial' && l.op === 'closed')) break;
+      assert.ok(i < 40, 'the interstitial never closed');
+      await sleep(1000);
+    }
+  }
   await waitForTrace(page, "(l) => l.kind === 'active' && l.object === 'Level00' && l.value === true", { what: 'level 1 started' });
   await waitForTrace(page, "(l) => l.kind === 'active' && l.object === 'Canvas/Drive' && l.value === true", { timeout: 60000, what: 'the controls handed over' });
 
@@ -78,20 +96,27 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
     from: start, timeout: 30000, what: 'the gate opening',
   });
   await sleep(500);
-  const straight = roadOffset(await page.screenshot());
+  const straightShot = await page.screenshot();
+  const straight = road(straightShot);
+  const keep = (name, png) => {
+    const file = path.join(os.tmpdir(), `roadcrew-web-${name}.png`);
+    fs.writeFileSync(file, png);
+    return file;
+  };
+  const straightFile = keep('one-finger', straightShot);
+  assert.ok(straight.count > 200 && Math.abs(straight.meanX - 0.5) < 0.08, `the road is not ahead (${JSON.stringify(straight)}): ${straightFile}`);
 
   // A second finger on the left pad while the first still accelerates: the pickup turns left,
-  // so the road swings to the right of the view.
+  // so the road swings to the right of the view or out of it.
   await page.touch('touchStart', [point('accelerate', 1), point('left', 2)]);
-  await sleep(1500);
+  await sleep(800);
   const shot = await page.screenshot();
-  const turned = roadOffset(shot);
   await page.touch('touchEnd', [point('accelerate', 1)]);
   await page.touch('touchEnd', []);
-  const file = path.join(os.tmpdir(), 'roadcrew-web-two-fingers.png');
-  fs.writeFileSync(file, shot);
-  assert.ok(Number.isFinite(straight) && Number.isFinite(turned), `no road in view (${straight}, ${turned}): ${file}`);
-  assert.ok(turned - straight > 0.05, `the road did not swing right (${straight.toFixed(3)} → ${turned.toFixed(3)}): ${file}`);
+  const turned = road(shot);
+  const file = keep('two-fingers', shot);
+  assert.ok(turned.count < straight.count * 0.15 || turned.meanX - straight.meanX > 0.05,
+    `the road did not swing right (${JSON.stringify(straight)} → ${JSON.stringify(turned)}): ${straightFile}, ${file}`);
 
   const lines = await trace(page);
   assert.deepEqual(lines.filter((l) => l.kind === 'fault'), []);
