@@ -32,6 +32,12 @@ total_passed=0
 total_failed=0
 failed=0
 
+# fail_stage LABEL TEXT: records a stage that failed or could not run.
+fail_stage() {
+  summary+=("$(printf '%-12s %s' "$1" "$2")")
+  failed=1
+}
+
 # run_stage LABEL DIR BUILD-ARGS...: builds, then runs ctest in DIR and records the counts.
 run_stage() {
   local label="$1" dir="$2"
@@ -40,8 +46,7 @@ run_stage() {
   echo "=== test.sh: $label: build ==="
   local t0=$SECONDS
   if ! bash scripts/build.sh "$@"; then
-    summary+=("$(printf '%-12s build FAILED, tests not run' "$label")")
-    failed=1
+    fail_stage "$label" "build FAILED, tests not run"
     return
   fi
   echo
@@ -101,18 +106,15 @@ run_web() {
   echo
   echo "=== test.sh: $label: build (scripts/web.sh) ==="
   if [[ ! -f scripts/web.sh ]]; then
-    summary+=("$(printf '%-12s FAILED: scripts/web.sh is missing, the browser game cannot be built' "$label")")
-    failed=1
+    fail_stage "$label" "FAILED: scripts/web.sh is missing, the browser game cannot be built"
     return
   fi
   if ! bash scripts/web.sh; then
-    summary+=("$(printf '%-12s build FAILED (scripts/web.sh), tests not run' "$label")")
-    failed=1
+    fail_stage "$label" "build FAILED (scripts/web.sh), tests not run"
     return
   fi
   if [[ ! -d tests/web/node_modules/chrome-remote-interface ]] || ! command -v node >/dev/null 2>&1; then
-    summary+=("$(printf '%-12s FAILED: the test driver is not installed (scripts/setup.sh runs npm ci in tests/web)' "$label")")
-    failed=1
+    fail_stage "$label" "FAILED: the test driver is not installed (scripts/setup.sh runs npm ci in tests/web)"
     return
   fi
   echo
@@ -129,16 +131,12 @@ run_web() {
   bad=$(grep -E '^# fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
   total_passed=$((total_passed + ${passed:-0}))
   total_failed=$((total_failed + ${bad:-0}))
-  if ((rc != 0)); then
-    failed=1
-    if [[ -z "$passed" ]]; then
-      summary+=("$(printf '%-12s tests FAILED (exit %d, no results; %s)' "$label" "$rc" "$times")")
-    else
-      summary+=("$(printf '%-12s FAILED: %d passed, %d failed (%s)' "$label" "$passed" "${bad:-0}" "$times")")
-    fi
+  if ((rc != 0)) && [[ -z "$passed" ]]; then
+    fail_stage "$label" "tests FAILED (exit $rc, no results; $times)"
+  elif ((rc != 0)); then
+    fail_stage "$label" "FAILED: $passed passed, ${bad:-0} failed ($times)"
   elif [[ -z "$passed" || "$passed" == 0 ]]; then
-    failed=1
-    summary+=("$(printf '%-12s FAILED: no browser test ran (%s)' "$label" "$times")")
+    fail_stage "$label" "FAILED: no browser test ran ($times)"
   else
     summary+=("$(printf '%-12s ok: %d passed (%s)' "$label" "$passed" "$times")")
   fi

@@ -5,13 +5,19 @@ import assert from 'node:assert/strict';
 import { startSession, waitForMenu, faults } from './lib/game.js';
 import { decodePng } from './lib/png.js';
 
-test('the manifest parses without errors and names an installable full-screen landscape game', { timeout: 120000 }, async (t) => {
+// A first visit: the main menu on screen and the service worker in charge.
+async function firstVisit(t) {
   const s = await startSession();
   t.after(() => s.close());
+  await s.page.goto(s.url());
+  await waitForMenu(s.page);
+  await s.page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { what: 'the service worker in charge' });
+  return s;
+}
+
+test('the manifest parses without errors and names an installable full-screen landscape game', { timeout: 120000 }, async (t) => {
+  const s = await firstVisit(t);
   const { page } = s;
-  await page.goto(s.url());
-  await waitForMenu(page);
-  await page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { what: 'the service worker in charge' });
 
   const manifest = await page.client.Page.getAppManifest({});
   assert.ok(manifest.url.endsWith('/manifest.webmanifest'), `the page links no manifest (${manifest.url})`);
@@ -43,12 +49,8 @@ test('the manifest parses without errors and names an installable full-screen la
 });
 
 test('after a first visit the game reaches its main menu with the network gone', { timeout: 120000 }, async (t) => {
-  const s = await startSession();
-  t.after(() => s.close());
+  const s = await firstVisit(t);
   const { page } = s;
-  await page.goto(s.url());
-  await waitForMenu(page);
-  await page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { what: 'the service worker in charge' });
   await page.waitFor("caches.keys().then((k) => k.some((n) => /^roadcrew-[0-9a-f]{16}$/.test(n)))", { what: 'the build cached' });
 
   await page.client.Network.emulateNetworkConditions({ offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });

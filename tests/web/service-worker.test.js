@@ -32,24 +32,20 @@ function stamp(dir) {
 const cacheNames = "caches.keys().then((k) => k.filter((n) => n !== 'roadcrew-meta').sort())";
 const controlled = 'navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)';
 
-async function firstVisit(s) {
-  await s.page.goto(s.url());
-  await s.page.waitFor(controlled, { timeout: 20000, what: 'the service worker in charge' });
-}
-
-function tempBuild(t) {
+// The stand-in build v1 in a temp folder, visited once: its service worker is in charge.
+async function firstVisit(t) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'roadcrew-sw-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  return dir;
-}
-
-test('a new build takes over on the next visit; an open page keeps reading its own; offline it still loads', { timeout: 90000 }, async (t) => {
-  const dir = tempBuild(t);
   const v1 = writeBuild(dir, 'v1');
   const s = await startSession({ dir });
   t.after(() => s.close());
-  const { page } = s;
-  await firstVisit(s);
+  await s.page.goto(s.url());
+  await s.page.waitFor(controlled, { timeout: 20000, what: 'the service worker in charge' });
+  return { dir, v1, s, page: s.page };
+}
+
+test('a new build takes over on the next visit; an open page keeps reading its own; offline it still loads', { timeout: 90000 }, async (t) => {
+  const { dir, v1, s, page } = await firstVisit(t);
   assert.deepEqual(await page.evaluate(cacheNames), [v1]);
 
   const v2 = writeBuild(dir, 'v2');
@@ -77,12 +73,7 @@ test('a new build takes over on the next visit; an open page keeps reading its o
 });
 
 test('a new build with a file missing never replaces the cached one', { timeout: 90000 }, async (t) => {
-  const dir = tempBuild(t);
-  const v1 = writeBuild(dir, 'v1');
-  const s = await startSession({ dir });
-  t.after(() => s.close());
-  const { page } = s;
-  await firstVisit(s);
+  const { dir, v1, s, page } = await firstVisit(t);
 
   writeBuild(dir, 'v2');
   fs.rmSync(path.join(dir, 'b.txt')); // listed in the new worker, but the server has no such file
