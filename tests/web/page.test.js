@@ -85,6 +85,7 @@ async function windowOf(s) {
 const framesNow = (page) => page.evaluate('roadcrew.frames');
 
 async function assertHolds(page, why) {
+  await sleep(200); // a frame already under way may still finish
   const before = await framesNow(page);
   await sleep(1500);
   const after = await framesNow(page);
