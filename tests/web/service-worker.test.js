@@ -23,9 +23,20 @@ function writeBuild(dir, version) {
   return stamp(dir);
 }
 
+// The build folder also holds what the build leaves beside the site; none of it is cached.
+const site = [
+  'a.js', 'b.txt', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-192.png',
+  'icons/icon-maskable-512.png', 'index.html', 'manifest.webmanifest',
+];
+
 function stamp(dir) {
+  fs.mkdirSync(path.join(dir, 'obj'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'obj/game.o'), 'object file');
+  fs.writeFileSync(path.join(dir, 'configure.log'), 'log');
   execFileSync('bash', [path.join(repoRoot, 'web/pwa.sh'), dir], { stdio: 'pipe' });
   const sw = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const files = JSON.parse(/files: (\[.*?\])/.exec(sw)[1]);
+  assert.deepEqual([...files].sort(), site);
   return `roadcrew-${/version: '([0-9a-f]+)'/.exec(sw)[1]}`;
 }
 
