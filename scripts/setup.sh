@@ -18,13 +18,6 @@ packages=(
   clang libclang-rt-14-dev
 )
 
-# --- browser tests (tests/web/): headless chromium, node and npm for the DevTools driver ---
-# node and npm count as present when their commands are (a node from elsewhere brings its npm).
-packages+=(chromium)
-command -v node >/dev/null 2>&1 || packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
-# --- end of browser tests ---
-
 check_only=0
 for arg in "$@"; do
   case "$arg" in
@@ -33,6 +26,40 @@ for arg in "$@"; do
     *) echo "setup.sh: unknown argument '$arg'" >&2; exit 2 ;;
   esac
 done
+
+# --- browser tests (tests/web/): headless chromium, node and npm, and the driver's npm packages ---
+# node and npm count as present when their commands are (a node from elsewhere brings its npm).
+packages+=(chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+# Installs tests/web's pinned packages from its lock file, only when the lock file changed since
+# the last install. With --check, only says whether that is needed.
+web_driver_deps() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
+  [[ -f "$dir/package-lock.json" ]] || return 0
+  cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null && return 0
+  if [[ "${1:-}" == --check ]]; then
+    echo "setup.sh: tests/web needs 'npm ci'"
+    return 1
+  fi
+  command -v npm >/dev/null 2>&1 || { echo "setup.sh: npm is missing, cannot install tests/web" >&2; return 1; }
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || {
+    echo "setup.sh: 'npm ci' in tests/web failed" >&2; return 1; }
+  cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"
+  echo "setup.sh: installed the browser test driver (tests/web/node_modules)"
+}
+
+# Runs once the Debian packages are settled, whichever way the script ends: only after a
+# success, since npm comes from those packages.
+web_driver_on_exit() {
+  local status=$?
+  ((status == 0)) || exit "$status"
+  if ((check_only)); then web_driver_deps --check; else web_driver_deps; fi
+}
+trap web_driver_on_exit EXIT
+# --- end of browser tests ---
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup.sh: this is not a Debian-based system; install the equivalents of: ${packages[*]}" >&2
@@ -55,29 +82,9 @@ find_missing() {
 
 find_missing
 
-# --- browser tests: the driver's pinned npm packages, installed from the lock file ---
-# Usage: web_driver_deps [--check]; reinstalls only when the lock file changed since the last install.
-web_driver_deps() {
-  local dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
-  [[ -f "$dir/package-lock.json" ]] || return 0
-  cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null && return 0
-  if [[ "${1:-}" == --check ]]; then
-    echo "setup.sh: tests/web needs 'npm ci'"
-    return 1
-  fi
-  command -v npm >/dev/null 2>&1 || { echo "setup.sh: npm is missing, cannot install tests/web" >&2; return 1; }
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || {
-    echo "setup.sh: 'npm ci' in tests/web failed" >&2; return 1; }
-  cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"
-  echo "setup.sh: installed the browser test driver (tests/web/node_modules)"
-}
-# --- end of browser tests ---
-
 if ((${#missing[@]} == 0)); then
   echo "setup.sh: all ${#packages[@]} packages present"
-  if ((check_only)); then web_driver_deps --check; exit $?; fi
-  web_driver_deps
-  exit $?
+  exit 0
 fi
 
 echo "setup.sh: missing packages: ${missing[*]}"
@@ -110,4 +117,3 @@ wanted=("${missing[@]}")
 find_missing
 ((${#missing[@]} == 0)) || give_up "still not installed after apt-get"
 echo "setup.sh: installed ${wanted[*]}"
-web_driver_deps
