@@ -1,18 +1,8 @@
 // The page: loading, the main menu on screen, only its own files, and holding while hidden.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { startSession, waitForMenu, faults, foreignRequests, sleep } from './lib/game.js';
+import { startSession, waitForMenu, faults, foreignRequests, keepScreenshot, sleep } from './lib/game.js';
 import { decodePng, regionStats } from './lib/png.js';
-
-// Where the screenshot goes when a check of it fails, for a look.
-function keepScreenshot(name, png) {
-  const file = path.join(os.tmpdir(), `roadcrew-web-${name}.png`);
-  fs.writeFileSync(file, png);
-  return file;
-}
 
 test('the loading bar fills, then the main menu shows its title and PLAY button', { timeout: 120000 }, async (t) => {
   const s = await startSession();

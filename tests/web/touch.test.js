@@ -1,10 +1,7 @@
 // Fingers on the screen: through the menus into level 1, then driving with the touch pads.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { startSession, waitForMenu, waitForTrace, trace, faults, sleep } from './lib/game.js';
+import { startSession, waitForMenu, waitForTrace, trace, faults, keepScreenshot, sleep } from './lib/game.js';
 import { decodePng } from './lib/png.js';
 
 // Places on the 1280×720 screen the test's window has (the canvas fills it at scale 1).
@@ -98,12 +95,7 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
   await sleep(500);
   const straightShot = await page.screenshot();
   const straight = road(straightShot);
-  const keep = (name, png) => {
-    const file = path.join(os.tmpdir(), `roadcrew-web-${name}.png`);
-    fs.writeFileSync(file, png);
-    return file;
-  };
-  const straightFile = keep('one-finger', straightShot);
+  const straightFile = keepScreenshot('one-finger', straightShot);
   assert.ok(straight.count > 200 && Math.abs(straight.meanX - 0.5) < 0.08, `the road is not ahead (${JSON.stringify(straight)}): ${straightFile}`);
 
   // A second finger on the left pad while the first still accelerates: the pickup turns left,
@@ -114,7 +106,7 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
   await page.touch('touchEnd', [point('accelerate', 1)]);
   await page.touch('touchEnd', []);
   const turned = road(shot);
-  const file = keep('two-fingers', shot);
+  const file = keepScreenshot('two-fingers', shot);
   assert.ok(turned.count < straight.count * 0.15 || turned.meanX - straight.meanX > 0.05,
     `the road did not swing right (${JSON.stringify(straight)} → ${JSON.stringify(turned)}): ${straightFile}, ${file}`);
 

@@ -1,5 +1,6 @@
 // The browser build under test: where it is, and a page of it opened in a fresh browser.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './server.js';
@@ -74,4 +75,11 @@ export async function faults(page) {
 // Addresses the page asked for that are not its own files.
 export function foreignRequests(page, origin) {
   return page.requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith('data:') && !u.startsWith('blob:') && u !== 'about:blank');
+}
+
+// Writes a screenshot to the temp folder, so a failed check can name a picture to look at.
+export function keepScreenshot(name, png) {
+  const file = path.join(os.tmpdir(), `roadcrew-web-${name}.png`);
+  fs.writeFileSync(file, png);
+  return file;
 }
