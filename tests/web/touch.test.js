@@ -28,6 +28,14 @@ async function tap(page, name) {
 // The road's dark grey in the band below the horizon, the vehicle and the handbrake pad left out:
 // how many pixels, and their mean x as a share of the width. The camera rides behind the
 // vehicle, so a turn moves the road sideways, or out of the view.
+// Whether the pad NAME is drawn held: the game lights a pad while a finger is on it. Read
+// beside the pad's middle, clear of its arrow.
+const padSpot = { left: [75, 595], right: [265, 595], accelerate: [1165, 640] };
+function held(png, name) {
+  const [r, g, b] = decodePng(png).at(...padSpot[name]);
+  return (r + g + b) / 3 > 160;
+}
+
 function road(png) {
   const img = decodePng(png);
   let sum = 0, count = 0;
@@ -97,18 +105,25 @@ test('touch presses PLAY, walks the garage and level selection into level 1, and
   const straight = road(straightShot);
   const straightFile = keepScreenshot('one-finger', straightShot);
   assert.ok(straight.count > 200 && Math.abs(straight.meanX - 0.5) < 0.08, `the road is not ahead (${JSON.stringify(straight)}): ${straightFile}`);
+  assert.deepEqual(['accelerate', 'left'].map((p) => held(straightShot, p)), [true, false], `pads drawn held: ${straightFile}`);
 
   // A second finger on the left pad while the first still accelerates: the pickup turns left,
-  // so the road swings to the right of the view or out of it.
+  // so the road swings to the right of the view or out of it. Looked at for up to 2 s, however
+  // few frames a busy machine draws in that time; driving straight on, the finish is 10 s away.
   await page.touch('touchStart', [point('accelerate', 1), point('left', 2)]);
-  await sleep(800);
-  const shot = await page.screenshot();
-  await page.touch('touchEnd', [point('accelerate', 1)]);
-  await page.touch('touchEnd', []);
-  const turned = road(shot);
+  const swung = (r) => r.count < straight.count * 0.15 || r.meanX - straight.meanX > 0.05;
+  let shot, turned;
+  for (const end = Date.now() + 2000; ;) {
+    await sleep(250);
+    shot = await page.screenshot();
+    turned = road(shot);
+    if (swung(turned) || Date.now() > end) break;
+  }
+  await page.touch('touchEnd', []); // both fingers up
   const file = keepScreenshot('two-fingers', shot);
-  assert.ok(turned.count < straight.count * 0.15 || turned.meanX - straight.meanX > 0.05,
-    `the road did not swing right (${JSON.stringify(straight)} → ${JSON.stringify(turned)}): ${straightFile}, ${file}`);
+  assert.ok(swung(turned), `the road did not swing right (${JSON.stringify(straight)} → ${JSON.stringify(turned)}): ${straightFile}, ${file}`);
+  // Both fingers count at once: the accelerator stays held beside the left pad.
+  assert.deepEqual(['accelerate', 'left', 'right'].map((p) => held(shot, p)), [true, true, false], `pads drawn held: ${file}`);
 
   const lines = await trace(page);
   assert.deepEqual(lines.filter((l) => l.kind === 'fault'), []);
