@@ -120,8 +120,12 @@ run_web() {
   echo
   echo "=== test.sh: $label: node --test tests/web ==="
   local log="$root/build-web/node-test.log" rc t1=$SECONDS
+  # Each test file runs its own browsers on the software renderer: two cores a file.
+  local files=$((jobs / 2))
+  ((files < 1)) && files=1
+  ((files > 3)) && files=3
   mkdir -p "$root/build-web"
-  (cd tests/web && ROADCREW_WEB_DIR="$root/build-web" node --test --test-concurrency=3 --test-reporter=tap) 2>&1 |
+  (cd tests/web && ROADCREW_WEB_DIR="$root/build-web" node --test --test-concurrency="$files" --test-reporter=tap) 2>&1 |
     tee "$log"
   rc=${PIPESTATUS[0]}
   local times="build $((t1 - t0)) s, tests $((SECONDS - t1)) s"
