@@ -22,10 +22,13 @@ test('a finished level stays finished across a reload and a browser restart', { 
   const server = await serve(webDir); // one origin throughout: the browser keeps data by origin
   t.after(() => server.close());
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'roadcrew-web-profile-'));
-  t.after(() => fs.rmSync(profile, { recursive: true, force: true }));
+  let browser = null;
+  t.after(async () => {
+    if (browser) await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+  });
 
-  let browser = await launchBrowser({ profile });
-  t.after(() => browser.close());
+  browser = await launchBrowser({ profile });
   let page = await browser.newPage();
 
   // A new player: only level 1 is open.
@@ -45,6 +48,7 @@ test('a finished level stays finished across a reload and a browser restart', { 
   assert.deepEqual(await faults(page), []);
 
   await browser.close();
+  browser = null;
   browser = await launchBrowser({ profile });
   page = await browser.newPage();
   await levelSelection(page, server.origin);
