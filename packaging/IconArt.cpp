@@ -1,7 +1,9 @@
 // Draws the game's icon: a yellow dump truck on a road under a blue sky, a traffic cone in front,
 // on a rounded tile. Shapes are laid out on a 256-unit square and sampled 4×4 per pixel, so every
 // size is drawn from the same shapes with smooth edges.
-// Usage: roadcrew_icon SIZE FILE.png
+// Usage: roadcrew_icon [--maskable] SIZE FILE.png
+// --maskable fills the whole square (no rounded corners, no transparency) and shrinks the picture
+// into the middle, so a phone's launcher can cut any shape from it and keep the truck and cone.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,13 +46,15 @@ bool inTrapezoid(float x, float y, float y0, float y1, float xTop0, float xTop1,
   return x >= xTop0 + t * (xBottom0 - xTop0) && x < xTop1 + t * (xBottom1 - xTop1);
 }
 
-// The colour at a point of the 256-unit square; later shapes cover earlier ones.
-Rgba colourAt(float x, float y) {
-  if (!inRoundedRect(x, y, 8, 8, 248, 248, 48)) return {0, 0, 0, 0};
+// The colour at a point of the 256-unit square; later shapes cover earlier ones. Full bleed
+// leaves out the tile's edge: sky, grass and road go on to wherever the point is.
+Rgba colourAt(float x, float y, bool fullBleed) {
+  if (!fullBleed && !inRoundedRect(x, y, 8, 8, 248, 248, 48)) return {0, 0, 0, 0};
   const float sky = std::clamp((y - 8) / 150.0f, 0.0f, 1.0f);
   Rgba c{91 + sky * 77, 184 + sky * 36, 240 + sky * 7, 255};
   if (y >= 150) c = hex(0x6bbf59);
-  if (inTrapezoid(x, y, 150, 248, 110, 146, 30, 226)) c = hex(0x4a4f57);
+  // The road's edges are lines from the horizon, so below the tile they go on the same way.
+  if (inTrapezoid(x, y, 150, 1024, 110, 146, 110 - 80 * 874 / 98.0f, 146 + 80 * 874 / 98.0f)) c = hex(0x4a4f57);
   // Centre-line dashes, longer towards the viewer.
   if (inTrapezoid(x, y, 150, 248, 126.5f, 129.5f, 122, 134)) {
     const float u = std::sqrt((y - 150) / 98.0f) * 6.0f;
@@ -75,7 +79,11 @@ Rgba colourAt(float x, float y) {
   return c;
 }
 
-rc::PixelImage draw(int size) {
+// The share of the side the picture takes in a maskable icon: launchers keep at least the circle
+// of 80% of the side around the middle, and the cone's tip of the base must stay inside it.
+constexpr float kMaskableScale = 0.72f;
+
+rc::PixelImage draw(int size, bool maskable) {
   constexpr int kSamples = 4;
   rc::PixelImage image;
   image.width = image.height = size;
@@ -87,8 +95,13 @@ rc::PixelImage draw(int size) {
       float r = 0, g = 0, b = 0, a = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-          const Rgba c = colourAt((static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * scale,
-                                  (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * scale);
+          float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * scale;
+          float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * scale;
+          if (maskable) {
+            x = 128.0f + (x - 128.0f) / kMaskableScale;
+            y = 128.0f + (y - 128.0f) / kMaskableScale;
+          }
+          const Rgba c = colourAt(x, y, maskable);
           r += c.r * c.a;
           g += c.g * c.a;
           b += c.b * c.a;
@@ -110,13 +123,15 @@ rc::PixelImage draw(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
+  const bool maskable = argc == 4 && std::string(argv[1]) == "--maskable";
+  const int first = maskable ? 2 : 1;
+  const int size = argc == first + 2 ? std::atoi(argv[first]) : 0;
   if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "usage: roadcrew_icon SIZE FILE.png (SIZE from 16 to 1024)\n");
+    std::fprintf(stderr, "usage: roadcrew_icon [--maskable] SIZE FILE.png (SIZE from 16 to 1024)\n");
     return 2;
   }
   std::string why;
-  if (!rc::writePngFile(argv[2], draw(size), why)) {
+  if (!rc::writePngFile(argv[first + 1], draw(size, maskable), why)) {
     std::fprintf(stderr, "roadcrew_icon: %s\n", why.c_str());
     return 1;
   }

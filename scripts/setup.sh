@@ -33,6 +33,40 @@ for arg in "$@"; do
   esac
 done
 
+# --- browser tests (tests/web/): headless chromium, node and npm, and the driver's npm packages ---
+# node and npm count as present when their commands are (a node from elsewhere brings its npm).
+packages+=(chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+# Installs tests/web's pinned packages from its lock file, only when the lock file changed since
+# the last install. With --check, only says whether that is needed.
+web_driver_deps() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/web"
+  [[ -f "$dir/package-lock.json" ]] || return 0
+  cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null && return 0
+  if [[ "${1:-}" == --check ]]; then
+    echo "setup.sh: tests/web needs 'npm ci'"
+    return 1
+  fi
+  command -v npm >/dev/null 2>&1 || { echo "setup.sh: npm is missing, cannot install tests/web" >&2; return 1; }
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || {
+    echo "setup.sh: 'npm ci' in tests/web failed" >&2; return 1; }
+  cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"
+  echo "setup.sh: installed the browser test driver (tests/web/node_modules)"
+}
+
+# Runs once the Debian packages are settled, whichever way the script ends: only after a
+# success, since npm comes from those packages.
+web_driver_on_exit() {
+  local status=$?
+  ((status == 0)) || exit "$status"
+  if ((check_only)); then web_driver_deps --check; else web_driver_deps; fi
+}
+trap web_driver_on_exit EXIT
+# --- end of browser tests ---
+
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "setup.sh: this is not a Debian-based system; install the equivalents of: ${packages[*]}" >&2
   exit 1

@@ -5,6 +5,9 @@
 # Without a DISPLAY the suites run under a virtual X server (xvfb-run).
 # JOBS=N overrides the parallelism of builds and ctest (default: nproc).
 # FUZZ_SECONDS=S sets the fuzzing time per harness (default 30; 0 skips the stage).
+# Last, the browser stage builds the WebAssembly game (scripts/web.sh, into build-web/) and plays
+# it in headless chromium (tests/web/, node's test runner). WEB=0 skips it for a local run; CI
+# always runs it.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,6 +32,12 @@ total_passed=0
 total_failed=0
 failed=0
 
+# fail_stage LABEL TEXT: records a stage that failed or could not run.
+fail_stage() {
+  summary+=("$(printf '%-12s %s' "$1" "$2")")
+  failed=1
+}
+
 # run_stage LABEL DIR BUILD-ARGS...: builds, then runs ctest in DIR and records the counts.
 run_stage() {
   local label="$1" dir="$2"
@@ -37,8 +46,7 @@ run_stage() {
   echo "=== test.sh: $label: build ==="
   local t0=$SECONDS
   if ! bash scripts/build.sh "$@"; then
-    summary+=("$(printf '%-12s build FAILED, tests not run' "$label")")
-    failed=1
+    fail_stage "$label" "build FAILED, tests not run"
     return
   fi
   echo
@@ -88,10 +96,61 @@ run_fuzz() {
   fi
 }
 
+# run_web: builds the browser game and runs the browser tests against build-web/.
+run_web() {
+  local label=browser t0=$SECONDS
+  if [[ "${WEB:-1}" == 0 ]]; then
+    summary+=("$(printf '%-12s skipped (WEB=0)' "$label")")
+    return
+  fi
+  echo
+  echo "=== test.sh: $label: build (scripts/web.sh) ==="
+  if [[ ! -f scripts/web.sh ]]; then
+    fail_stage "$label" "FAILED: scripts/web.sh is missing, the browser game cannot be built"
+    return
+  fi
+  if ! bash scripts/web.sh; then
+    fail_stage "$label" "build FAILED (scripts/web.sh), tests not run"
+    return
+  fi
+  if [[ ! -d tests/web/node_modules/chrome-remote-interface ]] || ! command -v node >/dev/null 2>&1; then
+    fail_stage "$label" "FAILED: the test driver is not installed (scripts/setup.sh runs npm ci in tests/web)"
+    return
+  fi
+  echo
+  echo "=== test.sh: $label: node --test tests/web ==="
+  local log="$root/build-web/node-test.log" rc t1=$SECONDS
+  # Each test file runs its own browsers on the software renderer: two cores a file.
+  local files=$((jobs / 2))
+  ((files < 1)) && files=1
+  ((files > 3)) && files=3
+  mkdir -p "$root/build-web"
+  (cd tests/web && ROADCREW_WEB_DIR="$root/build-web" node --test --test-concurrency="$files" --test-reporter=tap) 2>&1 |
+    tee "$log"
+  rc=${PIPESTATUS[0]}
+  local times="build $((t1 - t0)) s, tests $((SECONDS - t1)) s"
+  # The runner's closing lines: "# pass 20", "# fail 0".
+  local passed bad
+  passed=$(grep -E '^# pass [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
+  bad=$(grep -E '^# fail [0-9]+$' "$log" | tail -n 1 | grep -oE '[0-9]+' || true)
+  total_passed=$((total_passed + ${passed:-0}))
+  total_failed=$((total_failed + ${bad:-0}))
+  if ((rc != 0)) && [[ -z "$passed" ]]; then
+    fail_stage "$label" "tests FAILED (exit $rc, no results; $times)"
+  elif ((rc != 0)); then
+    fail_stage "$label" "FAILED: $passed passed, ${bad:-0} failed ($times)"
+  elif [[ -z "$passed" || "$passed" == 0 ]]; then
+    fail_stage "$label" "FAILED: no browser test ran ($times)"
+  else
+    summary+=("$(printf '%-12s ok: %d passed (%s)' "$label" "$passed" "$times")")
+  fi
+}
+
 start=$SECONDS
 run_stage "tests" "$root/build"
 run_stage "asan+ubsan" "$root/build-asan" --sanitize
 run_fuzz
+run_web
 
 echo
 echo "=== test.sh: summary ($((SECONDS - start)) s) ==="

@@ -1,0 +1,182 @@
+#!/usr/bin/env node
+// The browser build against the native one on this machine, measured in the same run:
+//   frame     a level's playbook frame, headless on both sides: main-thread time per frame in the
+//             page (DevTools' TaskDuration) over bench_levels' Levels/LevelNN
+//   start-up  page open → the main menu's first frame (window.roadcrew.firstFrameMs), a first
+//             visit and a repeat visit, over bench_render's Startup/RoadcrewMainMenu
+//   download  index.html, the page script, the loader, the wasm and the data, gzip-compressed
+//   memory    the page's renderer process (resident set), its JS heap and the wasm memory
+// Usage: node bench/web/bench.mjs [--levels 0,3,9] [--runs 3] [--web-dir DIR] [--native-dir DIR]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../tests/web/lib/server.js';
+import { launchBrowser } from '../../tests/web/lib/browser.js';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(`--${name}`);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const webDir = path.resolve(opt('web-dir', process.env.ROADCREW_WEB_DIR || path.join(root, 'build-web')));
+const nativeDir = path.resolve(opt('native-dir', path.join(root, 'build')));
+const levels = opt('levels', '0,1,2,3,4,5,6,7,8,9,10').split(',').map(Number);
+const runs = Number(opt('runs', '3'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const pad2 = (n) => String(n).padStart(2, '0');
+
+for (const f of ['index.html', 'roadcrew.js', 'roadcrew.wasm', 'roadcrew.data']) {
+  if (!fs.existsSync(path.join(webDir, f))) throw new Error(`${webDir}/${f} is missing: run scripts/web.sh`);
+}
+const benchLevels = path.join(nativeDir, 'bench/levels/bench_levels');
+const benchRender = path.join(nativeDir, 'bench/render/bench_render');
+for (const b of [benchLevels, benchRender]) {
+  if (!fs.existsSync(b)) throw new Error(`${b} is missing: run scripts/build.sh (or --release)`);
+}
+
+// Google Benchmark results by name, in the unit asked for.
+function googleBench(cmd, cmdArgs, unit) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'roadcrew-bench-')), 'out.json');
+  execFileSync(cmd, [...cmdArgs, `--benchmark_out=${file}`, '--benchmark_out_format=json'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const out = fs.readFileSync(file, 'utf8');
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  const scale = { ns: 1e-9, us: 1e-6, ms: 1e-3, s: 1 };
+  const result = {};
+  for (const b of JSON.parse(out).benchmarks) {
+    if (b.run_type === 'aggregate' && b.aggregate_name !== 'median') continue;
+    result[b.run_name ?? b.name] = (b.real_time * scale[b.time_unit]) / scale[unit];
+  }
+  return result;
+}
+
+function findResult(results, prefix) {
+  const k = Object.keys(results).find((n) => n.startsWith(prefix));
+  if (!k) throw new Error(`no result ${prefix} in ${Object.keys(results).join(', ')}`);
+  return results[k];
+}
+
+async function metrics(page) {
+  const { metrics: m } = await page.client.Performance.getMetrics();
+  return Object.fromEntries(m.map(({ name, value }) => [name, value]));
+}
+
+async function rendererRss(browser, page) {
+  const { processInfo } = await browser.client.SystemInfo.getProcessInfo();
+  const pids = processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+  // The page's renderer is the one whose resident set is largest: the wasm memory lives there.
+  let best = 0;
+  for (const pid of pids) {
+    try {
+      const kb = Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+      best = Math.max(best, kb * 1024);
+    } catch {}
+  }
+  return best;
+}
+
+const mb = (b) => (b / 1e6).toFixed(2);
+const server = await serve(webDir);
+const lines = [];
+const say = (s) => {
+  console.log(s);
+  lines.push(s);
+};
+
+try {
+  // --- frame ---
+  const filter = `^Levels/Level(${levels.map(pad2).join('|')})/`;
+  const native = googleBench(benchLevels, [`--benchmark_filter=${filter}`, '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], 'us');
+  const browser = await launchBrowser();
+  say('| level | native µs | browser µs | ratio | frames |');
+  say('|---|---|---|---|---|');
+  const ratios = [];
+  for (const n of levels) {
+    const per = [];
+    let frames = 0;
+    for (let r = 0; r < runs; r++) {
+      const page = await browser.newPage();
+      await page.client.Performance.enable({ timeDomain: 'threadTicks' });
+      await page.goto(`${server.origin}/?scenario=/scenes/playbooks/level${n}.json&store=memory`);
+      // From the first frame on: start-up is not a frame.
+      await page.waitFor('window.roadcrew && roadcrew.frames > 0', { timeout: 60000, interval: 2 });
+      const f0 = await page.evaluate('roadcrew.frames');
+      const m0 = await metrics(page);
+      await page.waitFor("roadcrew.state === 'exited' || roadcrew.state === 'error'", { timeout: 300000, interval: 20 });
+      const m1 = await metrics(page);
+      const f1 = await page.evaluate('roadcrew.frames');
+      const code = await page.evaluate('roadcrew.exitCode');
+      if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
+      per.push(((m1.TaskDuration - m0.TaskDuration) * 1e6) / (f1 - f0));
+      frames = f1 - f0;
+      await page.client.Page.close();
+    }
+    const nat = findResult(native, `Levels/Level${pad2(n)}`);
+    const web = median(per);
+    ratios.push(web / nat);
+    say(`| ${n + 1} | ${nat.toFixed(2)} | ${web.toFixed(2)} | ${(web / nat).toFixed(2)} | ${frames} |`);
+  }
+  say(`frame ratio, median over the levels: ${median(ratios).toFixed(2)}`);
+  await browser.close();
+
+  // --- start-up ---
+  const start = googleBench('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', benchRender, '--benchmark_filter=^Startup/RoadcrewMainMenu', '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], 'ms');
+  const nativeStart = findResult(start, 'Startup/RoadcrewMainMenu');
+  const cold = [], warm = [];
+  let memory;
+  for (let r = 0; r < runs; r++) {
+    const b = await launchBrowser();
+    const page = await b.newPage();
+    await page.client.Performance.enable({});
+    await page.goto(`${server.origin}/`);
+    await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
+    cold.push(await page.evaluate('roadcrew.firstFrameMs'));
+    await page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { timeout: 30000 });
+    await sleep(500);
+    await page.reload();
+    await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
+    warm.push(await page.evaluate('roadcrew.firstFrameMs'));
+    if (r === 0) {
+      await sleep(2000);
+      const m = await metrics(page);
+      memory = {
+        rss: await rendererRss(b, page),
+        jsHeap: m.JSHeapUsedSize,
+        wasm: await page.evaluate('window.Module && Module.HEAP8 ? Module.HEAP8.length : 0'),
+      };
+    }
+    await b.close();
+  }
+  say('');
+  say('| start-up | ms | ratio to native |');
+  say('|---|---|---|');
+  say(`| native: exec → main menu on screen | ${nativeStart.toFixed(0)} | 1 |`);
+  say(`| browser, first visit: page open → main menu | ${median(cold).toFixed(0)} | ${(median(cold) / nativeStart).toFixed(2)} |`);
+  say(`| browser, next visit (service worker's cache) | ${median(warm).toFixed(0)} | ${(median(warm) / nativeStart).toFixed(2)} |`);
+
+  // --- download ---
+  say('');
+  say('| file | bytes | gzip -9 |');
+  say('|---|---|---|');
+  let raw = 0, packed = 0;
+  for (const f of ['index.html', 'roadcrew-page.js', 'roadcrew.js', 'roadcrew.wasm', 'roadcrew.data']) {
+    const p = path.join(webDir, f);
+    if (!fs.existsSync(p)) continue;
+    const data = fs.readFileSync(p);
+    const gz = zlib.gzipSync(data, { level: 9 }).length;
+    raw += data.length;
+    packed += gz;
+    say(`| ${f} | ${data.length} | ${gz} |`);
+  }
+  say(`| all | ${raw} (${mb(raw)} MB) | ${packed} (${mb(packed)} MB) |`);
+
+  // --- memory ---
+  say('');
+  say(`memory at the main menu: renderer resident ${mb(memory.rss)} MB, JS heap ${mb(memory.jsHeap)} MB, wasm memory ${mb(memory.wasm)} MB`);
+} finally {
+  await server.close();
+}
