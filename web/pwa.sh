@@ -20,13 +20,14 @@ icon="${ROADCREW_ICON:-}"
 if [[ -z "$icon" ]]; then
   tools="$root/build-web-tools"
   icon="$tools/roadcrew_icon"
-  sources=("$root/packaging/IconArt.cpp" "$root/src/platform/render/Png.cpp" "$root/src/platform/render/Png.h")
+  sources=("$root/packaging/IconArt.cpp" "$root/src/platform/render/Png.cpp" "$root/src/platform/core/Files.cpp"
+    "$root/src/platform/render/Png.h" "$root/src/platform/core/Files.h")
   stale=0
   [[ -x "$icon" ]] || stale=1
   for s in "${sources[@]}"; do [[ "$s" -nt "$icon" ]] && stale=1; done
   if ((stale)); then
     mkdir -p "$tools"
-    g++ -std=c++20 -O2 -I"$root/src" "${sources[@]:0:2}" -lz -o "$icon.tmp.$$"
+    g++ -std=c++20 -O2 -I"$root/src" -isystem /usr/include/stb "${sources[@]:0:3}" -o "$icon.tmp.$$"
     mv -f "$icon.tmp.$$" "$icon"
   fi
 fi
