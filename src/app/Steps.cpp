@@ -175,6 +175,8 @@ class ExpectStep final : public StepAction {
     return d;
   }
 
+  std::vector<std::string> traceKinds() const override { return {kindOf(pattern_)}; }
+
   bool poll(StepContext& c) override {
     const double from = c.start, to = c.start + within_;
     cursor_ = std::max(cursor_, c.trace.begin());

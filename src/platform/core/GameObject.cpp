@@ -64,14 +64,22 @@ GameObject::~GameObject() { table().remove(id_); }
 GameObject* GameObject::find(ObjectId id) { return table().find(id); }
 
 std::string GameObject::path() const {
-  if (!parent_) return name_;
-  return parent_->path() + "/" + name_;
+  size_t size = name_.size();
+  for (const GameObject* p = parent_; p; p = p->parent_) size += p->name_.size() + 1;
+  std::string out(size, '/');
+  size_t end = size;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    end -= o->name_.size();
+    out.replace(end, o->name_.size(), o->name_);
+    if (end) --end;
+  }
+  return out;
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (engine_->trace().on()) engine_->trace().emit("active", this, {{"value", active}});
+  if (engine_->trace().on("active")) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
 }
@@ -145,7 +153,7 @@ void GameObject::setRotation(Quat world) {
 void GameObject::placeAt(const GameObject& marker) {
   setPosition(marker.position());
   setRotation(marker.rotation());
-  if (engine_->trace().on()) {
+  if (engine_->trace().on("placed")) {
     Vec3 p = position();
     Vec3 e = eulerDegreesFromQuat(rotation());
     engine_->trace().emit("placed", this,
@@ -167,6 +175,7 @@ void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  c.type_ = &typeid(c);
   components_.push_back(std::move(component));
   if (auto* s = dynamic_cast<Script*>(&c)) engine_->scriptAdded(*this, *s);
   if (live_) engine_->componentAdded(*this, c);

@@ -16,10 +16,17 @@ float Input::axisRaw(std::string_view axis) const {
 void Input::setAxis(std::string_view axis, std::string_view source, float value) {
   auto it = axes_.find(axis);
   if (it == axes_.end()) it = axes_.emplace(std::string(axis), std::map<std::string, float, std::less<>>{}).first;
-  if (value == 0.0f)
-    it->second.erase(std::string(source));
+  auto& sources = it->second;
+  auto held = sources.find(source);
+  if (value == 0.0f) {
+    if (held != sources.end()) sources.erase(held);
+    return;
+  }
+  const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+  if (held != sources.end())
+    held->second = clamped;
   else
-    it->second[std::string(source)] = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    sources.emplace(std::string(source), clamped);
 }
 
 void Input::clearSource(std::string_view source) {

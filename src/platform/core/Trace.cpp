@@ -1,9 +1,11 @@
 #include "platform/core/Trace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -14,27 +16,77 @@ namespace {
 double roundMicros(double t) { return std::round(t * 1e6) / 1e6; }
 }  // namespace
 
+// Lines gather in memory and go to the file a block at a time; every write to the file happens
+// in write().
+class Trace::File {
+ public:
+  explicit File(std::FILE* f) : f_(f) {}
+  ~File() {
+    write();
+    std::fclose(f_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  void add(const Line& line) {
+    pending_ += line.dump();
+    pending_ += '\n';
+    if (pending_.size() >= kBlock) write();
+  }
+  void write() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), f_);
+    std::fflush(f_);
+    pending_.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::FILE* f_;
+  std::string pending_;
+};
+
+Trace::~Trace() = default;
+
 bool Trace::toFile(const std::string& path) {
-  auto out = std::make_shared<std::ofstream>(path, std::ios::trunc);
-  if (!*out) return false;
-  addSink([out](const Line& line) {
-    *out << line.dump() << '\n';
-    out->flush();
-  });
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto file = std::make_shared<File>(f);
+  file_ = file;
+  addSink([file](const Line& line) { file->add(line); });
   return true;
 }
 
-void Trace::emit(std::string_view kind, const GameObject* object, nlohmann::json fields) {
-  if (!on()) return;
-  Line line;
-  line["frame"] = time_.frame();
-  line["t"] = roundMicros(time_.time());
-  line["u"] = roundMicros(time_.unscaledTime());
-  line["kind"] = kind;
-  if (object) line["object"] = object->path();
-  for (auto& [k, v] : fields.items()) line[k] = v;
+void Trace::flush() {
+  if (file_) file_->write();
+}
+
+void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
+  if (!on(kind)) return;
+  Line line = Line::object();
+  auto& members = line.get_ref<Line::object_t&>();
+  auto& extra = fields.get_ref<Line::object_t&>();
+  // The fields follow in the order of their names, as lines have always listed them.
+  using Field = Line::object_t::value_type;
+  std::array<Field*, 8> few{};
+  std::vector<Field*> many;
+  const size_t n = extra.size();
+  Field** sorted = few.data();
+  if (n > few.size()) {
+    many.resize(n);
+    sorted = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) sorted[i] = &*(extra.begin() + static_cast<std::ptrdiff_t>(i));
+  std::sort(sorted, sorted + n, [](const Field* a, const Field* b) { return a->first < b->first; });
+  members.reserve(5 + extra.size());
+  members.emplace_back("frame", time_.frame());
+  members.emplace_back("t", roundMicros(time_.time()));
+  members.emplace_back("u", roundMicros(time_.unscaledTime()));
+  members.emplace_back("kind", kind);
+  if (object) members.emplace_back("object", object->path());
+  for (size_t i = 0; i < n; ++i) members.emplace_back(sorted[i]->first, std::move(sorted[i]->second));
   ++emitting_;
-  for (auto& s : sinks_) s.sink(line);
+  for (auto& s : sinks_)
+    if (s.takes(kind)) s.sink(line);
   --emitting_;
 }
 

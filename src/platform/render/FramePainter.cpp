@@ -24,6 +24,7 @@ FramePainter::FramePainter(GlApi api, FontFiles fonts)
     : api_(api), scene_(api), batch_(api), glyphs_(std::move(fonts)) {}
 
 void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks) {
+  engine.beforeDraw();
   glyphs_.trim();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
