@@ -81,12 +81,13 @@ class GameObject {
   // For the physics layer: moves the object without counting as a teleport.
   void setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation);
 
-  // A class nothing derives from is found by its type alone, without a dynamic_cast.
+  // A class nothing derives from is found by its type alone, without a dynamic_cast. Our
+  // programs link their classes statically, so each class has one type_info object.
   template <class T>
   T* get() const {
     if constexpr (std::is_final_v<T>) {
       for (auto& c : components_)
-        if (typeOf<T>(c.get()) == typeid(T)) return static_cast<T*>(c.get());
+        if (&typeOf<T>(c.get()) == &typeid(T)) return static_cast<T*>(c.get());
     } else {
       for (auto& c : components_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
