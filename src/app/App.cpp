@@ -11,6 +11,7 @@
 #include "app/Scenario.h"
 #include "platform/adsdk/HouseAds.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rc {
@@ -96,7 +97,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
   if (level) session.selectLevel(*level);
   session.startScene(scene ? *scene : level ? std::string("Game") : session.defaultScene());
 
-  RunResult result = runFrames(engine, *frontend, limits, runner.get());
+  FrameStats stats;
+  RunResult result = runFrames(engine, *frontend, limits, runner.get(), o.frameStats ? &stats : nullptr);
+  if (o.frameStats)
+    out << "roadcrew: " << FrameStats::describe(stats.summary(frontend->frameBudget()), frontend->frameBudget()) << '\n';
   if (result.status != 0) {
     err << "roadcrew: " << result.failure << '\n';
     return result.status;

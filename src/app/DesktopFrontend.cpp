@@ -132,6 +132,17 @@ bool DesktopFrontend::pump(Engine& engine) {
 
 double DesktopFrontend::frameTime() { return pacer_->frameTime(); }
 
+double DesktopFrontend::lastWait() const { return pacer_ ? pacer_->lastWait() : 0.0; }
+
+// One refresh of the display the window is on; 60 Hz when the display does not say.
+double DesktopFrontend::frameBudget() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_->sdl()) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    return 1.0 / mode.refresh_rate;
+  return 1.0 / 60.0;
+}
+
 void DesktopFrontend::present(Engine& engine, bool last) {
   // The hum follows the driven vehicle's speed; with nothing driven it fades out.
   std::optional<float> speed;

@@ -39,6 +39,8 @@ class DesktopFrontend final : public Frontend {
   bool pump(Engine& engine) override;
   double frameTime() override;
   void present(Engine& engine, bool last) override;
+  double lastWait() const override;
+  double frameBudget() const override;
 
   GlWindow& window() { return *window_; }
   FramePainter& painter() { return *painter_; }

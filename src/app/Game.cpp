@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/Frontend.h"
 #include "app/LevelHook.h"
@@ -9,6 +10,7 @@
 #include "platform/adsdk/HouseAds.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
@@ -73,7 +75,8 @@ void GameSession::startScene(const std::string& name) {
 
 // ---------------------------------------------------------------- the frame loop
 
-RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario) {
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+                    FrameStats* stats) {
   RunResult result;
   const double start = engine.time().unscaledTime();
   // The reason the run ends now, or empty while it goes on.
@@ -90,6 +93,7 @@ RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits,
   if (scenario) scenario->advance();
   std::string why = ending();
   while (why.empty()) {
+    const auto began = std::chrono::steady_clock::now();
     if (!frontend.pump(engine)) {
       why = "the window was closed";
       break;
@@ -100,6 +104,8 @@ RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits,
     if (scenario) scenario->advance();
     why = ending();
     frontend.present(engine, !why.empty());
+    if (stats)
+      stats->add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() - frontend.lastWait());
   }
   if (scenario) {
     scenario->stop(why);

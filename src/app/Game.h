@@ -12,6 +12,7 @@
 namespace rc {
 
 class Engine;
+class FrameStats;
 class Frontend;
 class ScenarioRunner;
 
@@ -70,6 +71,9 @@ struct RunResult {
 
 // Runs frames until a limit is reached, the scenario is over, the game quits or the window
 // closes. A scenario that has not passed by then fails.
-RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
+// With `stats`, each frame's cost goes there: pump, step, scenario and present, less the wait
+// for the frame cap.
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+                    FrameStats* stats = nullptr);
 
 }  // namespace rc

@@ -21,7 +21,12 @@ Vec2 toWindowPoint(const CanvasFit& fit, Vec2 canvas) { return Vec2(canvas.x * f
 }  // namespace
 
 FramePainter::FramePainter(GlApi api, FontFiles fonts)
-    : api_(api), scene_(api), batch_(api), glyphs_(std::move(fonts)) {}
+    : api_(api), batch_(api), glyphs_(std::move(fonts)) {}
+
+SceneRenderer& FramePainter::scene() {
+  if (!scene_) scene_ = std::make_unique<SceneRenderer>(api_);
+  return *scene_;
+}
 
 void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks) {
   engine.beforeDraw();
@@ -36,8 +41,8 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   shapesDrawn_ = 0;
   const CameraRig* rig = engine.findSystem<CameraRig>();
   if (rig && rig->view()) {
-    scene_.draw(engine, *rig->view(), drawable);
-    shapesDrawn_ = scene_.shapesDrawn();
+    scene().draw(engine, *rig->view(), drawable);
+    shapesDrawn_ = scene_->shapesDrawn();
   }
   // 2. Screen space: controls under the UI, so panels and the fade cover them; ads on top.
   const CanvasFit fit = CanvasFit::forWindow(drawable);

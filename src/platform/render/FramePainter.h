@@ -38,7 +38,8 @@ class FramePainter {
   void draw(Engine& engine, Vec2 drawableSize, const PointerLooks& looks);
 
   GlApi api() const { return api_; }
-  SceneRenderer& scene() { return scene_; }
+  // Built at the first frame that shows the world, so a start on a menu compiles no scene shaders.
+  SceneRenderer& scene();
   GlyphCache& glyphs() { return glyphs_; }
   size_t shapesDrawn() const { return shapesDrawn_; }
   size_t quadsDrawn() const { return quadsDrawn_; }
@@ -54,7 +55,7 @@ class FramePainter {
   void drawAds(const AdScreen& ads, const CanvasFit& fit);
 
   GlApi api_;
-  SceneRenderer scene_;
+  std::unique_ptr<SceneRenderer> scene_;
   UiBatch batch_;
   GlyphCache glyphs_;
   size_t shapesDrawn_ = 0;
