@@ -1,6 +1,7 @@
 #include "app/DesktopFrontend.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "platform/render/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/FontFiles.h"
@@ -24,6 +26,10 @@
 
 namespace rc {
 namespace {
+
+constexpr size_t kRecentFrames = 120;  // two seconds at 60 Hz, for the F3 overlay
+
+double nowSeconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 [[maybe_unused]] const bool registered = setFrontendFactory(
     [](const FrontendOptions& o) -> std::unique_ptr<Frontend> { return std::make_unique<DesktopFrontend>(o); });
@@ -112,12 +118,14 @@ bool DesktopFrontend::dispatch(Engine& engine, const SDL_Event& e) {
   switch (input_->handle(e, window_->windowSize())) {
     case DesktopInput::Outcome::Quit: return false;
     case DesktopInput::Outcome::ToggleFullscreen: window_->setFullscreen(!window_->fullscreen()); break;
+    case DesktopInput::Outcome::ToggleFrameTimes: showFrameTimes_ = !showFrameTimes_; break;
     case DesktopInput::Outcome::None: break;
   }
   return true;
 }
 
 bool DesktopFrontend::pump(Engine& engine) {
+  frameBegan_ = nowSeconds();
   input_->beginFrame(adsOverride_ ? adsOverride_ : engine.findSystem<AdScreen>());
   SDL_Event e;
   while (SDL_PollEvent(&e))
@@ -153,6 +161,7 @@ void DesktopFrontend::present(Engine& engine, bool last) {
   if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(speed);
 
   const Vec2 size = window_->windowSize();
+  painter_->setOverlay(showFrameTimes_ ? frameTimesLine() : std::string());
   painter_->draw(engine, window_->drawableSize(), input_->looks(size));
   if (last && !options_.screenshot.empty()) {
     std::string why;
@@ -166,7 +175,18 @@ void DesktopFrontend::present(Engine& engine, bool last) {
     ::close(presentFd_);
     presentFd_ = -1;
   }
+  recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
+  if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();
   pacer_->pace();
+}
+
+// The frames before this one: their work from pump to swap, the wait for the frame cap left out.
+std::string DesktopFrontend::frameTimesLine() const {
+  FrameStats stats;
+  for (float f : recentFrames_) stats.add(f);
+  const FrameStats::Summary s = stats.summary(frameBudget());
+  return fmt::format("frame {:.1f} ms   p99 {:.1f} ms   worst {:.1f} ms   over {:.1f} ms: {}", s.p50 * 1e3, s.p99 * 1e3,
+                     s.worst * 1e3, frameBudget() * 1e3, s.overBudget);
 }
 
 }  // namespace rc

@@ -9,6 +9,7 @@
 // Environment: ROADCREW_GL=es picks an OpenGL ES 3.0 context (core 3.3 otherwise, with ES as
 // the fallback); ROADCREW_PRESENT_FD=N writes one byte to descriptor N once the first frame is
 // on screen (the start-up benchmark waits for it).
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ class DesktopFrontend final : public Frontend {
  private:
   bool dispatch(Engine& engine, const SDL_Event& e);
   void setPaused(Engine& engine, bool paused);
+  std::string frameTimesLine() const;
 
   FrontendOptions options_;
   WindowOptions windowOptions_;
@@ -65,6 +67,10 @@ class DesktopFrontend final : public Frontend {
   bool minimized_ = false;
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
+  // F3: the cost of the last frames on screen.
+  bool showFrameTimes_ = false;
+  double frameBegan_ = 0.0;
+  std::deque<float> recentFrames_;
 };
 
 }  // namespace rc

@@ -106,6 +106,7 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
       if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         return e.key.repeat ? Outcome::None : Outcome::ToggleFullscreen;
       }
+      if (down && sym == SDLK_F3) return e.key.repeat ? Outcome::None : Outcome::ToggleFrameTimes;
       if (down && e.key.repeat) return Outcome::None;
       key(keyName(sym), down);
       return Outcome::None;

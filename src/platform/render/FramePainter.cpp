@@ -1,5 +1,6 @@
 #include "platform/render/FramePainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -50,6 +51,15 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   if (looks.controls) drawControls(fit, *looks.controls);
   drawUi(engine, fit, looks);
   if (looks.ads) drawAds(*looks.ads, fit);
+  if (!overlay_.empty()) {
+    // Top middle, under where the HUD's mission panel ends.
+    const float px = std::max(14.0f, 18.0f * fit.scale);
+    const float width = px * (0.52f * static_cast<float>(overlay_.size()) + 1.5f);
+    const Vec2 at(drawable.x * 0.5f - width * 0.5f, 106.0f * fit.scale);
+    const Rect box{at, at + Vec2(width, px * 1.8f)};
+    batch_.box(box, BoxStyle{Vec4(0.0f, 0.0f, 0.0f, 0.6f), px * 0.3f});
+    label(box, overlay_, px, false, Color(1.0f), Align::Center, false);
+  }
   batch_.end();
   quadsDrawn_ = batch_.quads();
 }

@@ -36,6 +36,8 @@ class FramePainter {
   FramePainter(GlApi api, FontFiles fonts);
 
   void draw(Engine& engine, Vec2 drawableSize, const PointerLooks& looks);
+  // A line drawn over everything in the top-left corner (the frame-time overlay); "" for none.
+  void setOverlay(std::string text) { overlay_ = std::move(text); }
 
   GlApi api() const { return api_; }
   // Built at the first frame that shows the world, so a start on a menu compiles no scene shaders.
@@ -60,6 +62,7 @@ class FramePainter {
   GlyphCache glyphs_;
   size_t shapesDrawn_ = 0;
   size_t quadsDrawn_ = 0;
+  std::string overlay_;
 };
 
 }  // namespace rc
