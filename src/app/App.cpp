@@ -99,8 +99,11 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 
   FrameStats stats;
   RunResult result = runFrames(engine, *frontend, limits, runner.get(), o.frameStats ? &stats : nullptr);
-  if (o.frameStats)
-    out << "roadcrew: " << FrameStats::describe(stats.summary(frontend->frameBudget()), frontend->frameBudget()) << '\n';
+  if (o.frameStats) {
+    // Headless, a frame keeps up when it takes no longer than the time it advances.
+    const double budget = headless ? limits.fixedDt.value_or(kDefaultFixedDt) : frontend->frameBudget();
+    out << "roadcrew: " << FrameStats::describe(stats.summary(budget), budget) << '\n';
+  }
   if (result.status != 0) {
     err << "roadcrew: " << result.failure << '\n';
     return result.status;
