@@ -124,9 +124,32 @@ void GameObject::setLocalRotation(Quat r) {
   ++moves_;
 }
 
+namespace {
+
+// The world pose in one walk up the parents, with the same operations in the same order as
+// position() and rotation() each would do (so the same bits), without walking twice per level.
+void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
+  const GameObject* parent = o.parent();
+  if (!parent) {
+    position = o.localPosition();
+    rotation = o.localRotation();
+    return;
+  }
+  Vec3 p;
+  Quat r;
+  worldPose(*parent, p, r);
+  position = p + r * o.localPosition();
+  rotation = r * o.localRotation();
+}
+
+}  // namespace
+
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation() * localPosition_;
+  Vec3 p;
+  Quat r;
+  worldPose(*parent_, p, r);
+  return p + r * localPosition_;
 }
 
 Quat GameObject::rotation() const {
