@@ -2,6 +2,8 @@
 // baseline in the same run, every result showing its ratio to that baseline (x_baseline):
 //  - Startup: exec of the game to its main menu's first frame on screen, against a bare SDL2 +
 //    OpenGL program that opens a window and presents one cleared frame;
+//  - Memory: the peak resident set of the game playing a level for two seconds, against the bare
+//    program's (x_bare, both measured in each iteration);
 //  - Frame: one frame of 2,000 shapes and 50 UI elements drawn and swapped, against a frame that
 //    only clears and swaps, in the same window with vsync off.
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +99,53 @@ void gameStartup(benchmark::State& state) {
   startup(state, {RC_ROADCREW, "--scenes", RC_SOURCE_DIR "/scenes", "--store", ":memory:", "--frames", "1"});
 }
 BENCHMARK(gameStartup)->Name("Startup/RoadcrewMainMenu")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Peak resident set, in MiB, of a program run to its end; 0 with `error` set when it failed.
+double peakMiB(const std::vector<std::string>& argv, std::string& error) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    error = "cannot start " + argv[0];
+    return 0.0;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = argv[0] + " did not run to its end";
+    return 0.0;
+  }
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+}
+
+void levelMemory(benchmark::State& state) {
+  const std::vector<std::string> game{RC_ROADCREW, "--scenes", RC_SOURCE_DIR "/scenes", "--store", ":memory:",
+                                      "--level", "9", "--frames", "120"};
+  double bare = 0.0, ours = 0.0;
+  for (auto _ : state) {
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    bare += peakMiB({RC_BARE_WINDOW}, error);
+    ours += peakMiB(game, error);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["MiB"] = ours / n;
+  state.counters["bare_MiB"] = bare / n;
+  state.counters["x_bare"] = ours / bare;
+}
+BENCHMARK(levelMemory)->Name("Memory/RoadcrewLevel09")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // ---------------------------------------------------------------- frames
 
@@ -194,7 +244,9 @@ BENCHMARK(fullFrame)->Name("Frame/Shapes2000Ui50")->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   rc::bench::RatioReporter reporter("x_baseline", [](const std::string& name) {
-    return name.substr(0, name.find('/')) == "Startup" ? std::string("Startup/BareSdlGl") : std::string("Frame/ClearAndSwap");
+    const std::string group = name.substr(0, name.find('/'));
+    if (group == "Memory") return std::string();  // carries x_bare
+    return group == "Startup" ? std::string("Startup/BareSdlGl") : std::string("Frame/ClearAndSwap");
   });
   const int status = rc::bench::runBenchmarks(argc, argv, reporter);
   return status;

@@ -14,6 +14,7 @@
 #include "platform/adsdk/HouseAds.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/FrameStats.h"
 #include "platform/store/SettingsStore.h"
 
 namespace rc {
@@ -139,7 +140,12 @@ Run::Run(const Options& o, std::ostream& out, std::ostream& err) : out_(out), er
   fixedFrameTime_ = limits.fixedDt.has_value();
   if (level) session_->selectLevel(*level);
   session_->startScene(scene ? *scene : level ? std::string("Game") : session_->defaultScene());
-  loop_ = std::make_unique<FrameLoop>(engine, *frontend_, limits, runner_.get());
+  if (o.frameStats) {
+    stats_ = std::make_unique<FrameStats>();
+    // Headless, a frame keeps up when it takes no longer than the time it advances.
+    statsBudget_ = headless ? limits.fixedDt.value_or(kDefaultFixedDt) : frontend_->frameBudget();
+  }
+  loop_ = std::make_unique<FrameLoop>(engine, *frontend_, limits, runner_.get(), stats_.get());
 }
 
 Run::~Run() = default;
@@ -149,6 +155,7 @@ Engine& Run::engine() { return session_->engine(); }
 int Run::finish() {
   RunResult result = loop_->finish();
   const bool kept = session_->finish();
+  if (stats_) out_ << "roadcrew: " << FrameStats::describe(stats_->summary(statsBudget_), statsBudget_) << '\n';
   if (result.status != 0) {
     err_ << "roadcrew: " << result.failure << '\n';
     return result.status;

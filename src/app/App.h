@@ -10,6 +10,7 @@ namespace rc {
 
 class Engine;
 class FrameLoop;
+class FrameStats;
 class Frontend;
 class GameSession;
 class ScenarioRunner;
@@ -39,6 +40,8 @@ class Run {
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<ScenarioRunner> runner_;
   std::unique_ptr<FrameLoop> loop_;
+  std::unique_ptr<FrameStats> stats_;  // with --frame-stats
+  double statsBudget_ = 0.0;
   bool fixedFrameTime_ = false;
 };
 

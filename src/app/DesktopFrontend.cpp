@@ -1,6 +1,7 @@
 #include "app/DesktopFrontend.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,12 +11,18 @@
 #include "platform/audio/MixerAudio.h"
 #include "platform/render/AdScreen.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
+#include "platform/render/FramePainter.h"
 #include "platform/render/FramePacer.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/Vehicles.h"
 
 namespace rc {
 namespace {
+
+constexpr size_t kRecentFrames = 120;  // two seconds at 60 Hz, for the F3 overlay
+
+double nowSeconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 [[maybe_unused]] const bool registered = setFrontendFactory(
     [](const FrontendOptions& o) -> std::unique_ptr<Frontend> { return std::make_unique<DesktopFrontend>(o); });
@@ -62,6 +69,7 @@ bool DesktopFrontend::paused() const { return core_->background(); }
 
 
 bool DesktopFrontend::pump(Engine& engine) {
+  frameBegan_ = nowSeconds();
   if (!core_->drain(engine, adsOverride_ ? adsOverride_ : engine.findSystem<AdScreen>())) return false;
   // 1. Held here while in the background: the engine does not step, so no time passes.
   SDL_Event e;
@@ -74,11 +82,28 @@ bool DesktopFrontend::pump(Engine& engine) {
 
 double DesktopFrontend::frameTime() { return core_->pacer().frameTime(); }
 
+double DesktopFrontend::lastWait() const { return core_ ? core_->pacer().lastWait() : 0.0; }
+
+// One refresh of the display the window is on; 60 Hz when the display does not say.
+double DesktopFrontend::frameBudget() const {
+  SDL_DisplayMode mode{};
+  const int display = core_ ? SDL_GetWindowDisplayIndex(core_->window().sdl()) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    return 1.0 / mode.refresh_rate;
+  return 1.0 / 60.0;
+}
+
 void DesktopFrontend::present(Engine& engine, bool last) {
   // The hum follows the driven vehicle's speed; with nothing driven it fades out.
   if (mixer_ && &engine.audio() == mixer_) mixer_->setEngineHum(drivenVehicleSpeed(engine));
 
-  if (core_->paintIfChanged(engine, last && !options_.screenshot.empty())) {
+  // F3's overlay shows the last frames' cost: drawn every frame while it is on, once more when
+  // it goes.
+  const bool overlay = core_->frameTimesShown();
+  core_->painter().setOverlay(overlay ? frameTimesLine() : std::string());
+  const bool force = (last && !options_.screenshot.empty()) || overlay || overlay != overlayShown_;
+  overlayShown_ = overlay;
+  if (core_->paintIfChanged(engine, force)) {
     if (last && !options_.screenshot.empty()) {
       std::string why;
       if (!writePngFile(options_.screenshot, core_->window().readPixels(), why, options_.keep))
@@ -93,7 +118,18 @@ void DesktopFrontend::present(Engine& engine, bool last) {
       presentFd_ = -1;
     }
   }
+  recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
+  if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();
   core_->pacer().pace();
+}
+
+// The frames before this one: their work from pump to swap, the wait for the frame cap left out.
+std::string DesktopFrontend::frameTimesLine() const {
+  FrameStats stats;
+  for (float f : recentFrames_) stats.add(f);
+  const FrameStats::Summary s = stats.summary(frameBudget());
+  return fmt::format("frame {:.1f} ms   p99 {:.1f} ms   worst {:.1f} ms   over {:.1f} ms: {}", s.p50 * 1e3, s.p99 * 1e3,
+                     s.worst * 1e3, frameBudget() * 1e3, s.overBudget);
 }
 
 }  // namespace rc

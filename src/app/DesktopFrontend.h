@@ -14,6 +14,7 @@
 // the fallback); ROADCREW_PRESENT_FD=N writes one byte to descriptor N once the first frame is
 // on screen (the start-up benchmark waits for it).
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class DesktopFrontend final : public Frontend {
   bool pump(Engine& engine) override;
   double frameTime() override;
   void present(Engine& engine, bool last) override;
+  double lastWait() const override;
+  double frameBudget() const override;
 
   GlWindow& window() { return core_->window(); }
   FramePainter& painter() { return core_->painter(); }
@@ -51,6 +54,8 @@ class DesktopFrontend final : public Frontend {
   void showAdsOf(AdScreen* screen) { adsOverride_ = screen; }
 
  private:
+  std::string frameTimesLine() const;
+
   FrontendOptions options_;
   WindowOptions windowOptions_;
   std::unique_ptr<WindowedCore> core_;
@@ -58,6 +63,10 @@ class DesktopFrontend final : public Frontend {
   int presentFd_ = -1;
   AdScreen* adsOverride_ = nullptr;
   int64_t framesDrawn_ = 0;
+  // F3: the cost of the last frames on screen.
+  bool overlayShown_ = false;
+  double frameBegan_ = 0.0;
+  std::deque<float> recentFrames_;
 };
 
 }  // namespace rc

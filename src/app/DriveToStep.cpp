@@ -21,7 +21,11 @@ class DriveToStep final : public StepAction {
   std::string describe() const override { return fmt::format("drive_to {} within {:g} m", target_, radius_); }
 
   bool poll(StepContext& c) override {
-    Autopilot* pilot = c.engine.findSystem<Autopilot>();
+    if (c.first || engine_ != &c.engine) {
+      engine_ = &c.engine;
+      pilot_ = c.engine.findSystem<Autopilot>();
+    }
+    Autopilot* pilot = pilot_;
     if (!pilot) throw StepFailure("this run has no vehicle layer");
     if (c.first) {
       GameObject* target = c.engine.findPath(target_);
@@ -62,6 +66,8 @@ class DriveToStep final : public StepAction {
   float radius_;
   std::optional<double> timeout_;
   bool driving_ = false;
+  const Engine* engine_ = nullptr;  // looked up once a run: the engine owns its systems
+  Autopilot* pilot_ = nullptr;
 };
 
 [[maybe_unused]] const bool registered = registerStepAction("drive_to", [](const StepArgs& a) -> std::unique_ptr<StepAction> {

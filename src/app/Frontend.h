@@ -43,6 +43,10 @@ class Frontend {
   // Unscaled seconds the coming frame advances.
   virtual double frameTime() = 0;
   virtual void present(Engine& engine, bool last) = 0;
+  // Seconds the last present spent waiting for the frame cap, which is no cost of the frame.
+  virtual double lastWait() const { return 0.0; }
+  // Seconds one frame may take to keep up with the display.
+  virtual double frameBudget() const { return 1.0 / 60.0; }
 };
 
 // Fixed frame time, nothing shown.
@@ -53,6 +57,7 @@ class HeadlessFrontend final : public Frontend {
   bool pump(Engine&) override { return true; }
   double frameTime() override { return dt_; }
   void present(Engine&, bool) override {}
+  double frameBudget() const override { return dt_; }
 
  private:
   double dt_;

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/Frontend.h"
 #include "app/LevelHook.h"
@@ -9,6 +10,7 @@
 #include "platform/adsdk/HouseAds.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
@@ -87,8 +89,14 @@ bool GameSession::finish() {
 
 // ---------------------------------------------------------------- the frame loop
 
-FrameLoop::FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario)
-    : engine_(engine), frontend_(frontend), limits_(limits), scenario_(scenario), start_(engine.time().unscaledTime()) {
+FrameLoop::FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+                     FrameStats* stats)
+    : engine_(engine),
+      frontend_(frontend),
+      limits_(limits),
+      scenario_(scenario),
+      stats_(stats),
+      start_(engine.time().unscaledTime()) {
   if (scenario_) scenario_->advance();
   why_ = ending();
 }
@@ -105,6 +113,7 @@ std::string FrameLoop::ending() const {
 }
 
 void FrameLoop::frame() {
+  const auto began = std::chrono::steady_clock::now();
   if (!frontend_.pump(engine_)) {
     why_ = "the window was closed";
     return;
@@ -115,6 +124,8 @@ void FrameLoop::frame() {
   if (scenario_) scenario_->advance();
   why_ = ending();
   frontend_.present(engine_, !why_.empty());
+  if (stats_)
+    stats_->add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() - frontend_.lastWait());
 }
 
 RunResult FrameLoop::finish() {
@@ -128,8 +139,9 @@ RunResult FrameLoop::finish() {
   return result_;
 }
 
-RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario) {
-  FrameLoop loop(engine, frontend, limits, scenario);
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+                    FrameStats* stats) {
+  FrameLoop loop(engine, frontend, limits, scenario, stats);
   while (!loop.over()) loop.frame();
   return loop.finish();
 }

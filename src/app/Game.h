@@ -12,6 +12,7 @@
 namespace rc {
 
 class Engine;
+class FrameStats;
 class Frontend;
 class ScenarioRunner;
 
@@ -76,7 +77,10 @@ struct RunResult {
 // or the window closes; a scenario that has not passed by then fails.
 class FrameLoop {
  public:
-  FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
+  // With `stats`, each frame's cost goes there: pump, step, scenario and present, less the wait
+  // for the frame cap.
+  FrameLoop(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+            FrameStats* stats = nullptr);
   bool over() const { return !why_.empty(); }
   // One frame: pump, step, present. Only while !over().
   void frame();
@@ -90,12 +94,14 @@ class FrameLoop {
   Frontend& frontend_;
   RunLimits limits_;
   ScenarioRunner* scenario_;
+  FrameStats* stats_;
   double start_;
   RunResult result_;
   std::string why_;
 };
 
 // The whole loop: frames until the run is over.
-RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario);
+RunResult runFrames(Engine& engine, Frontend& frontend, const RunLimits& limits, ScenarioRunner* scenario,
+                    FrameStats* stats = nullptr);
 
 }  // namespace rc

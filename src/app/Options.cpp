@@ -18,7 +18,7 @@ const char* const kUsage =
     "Usage: roadcrew [--headless] [--scene NAME] [--level N] [--store PATH] [--seconds S | --frames N]\n"
     "                [--fixed-dt SECONDS] [--scenario FILE | --autoplay] [--trace FILE] [--screenshot FILE]\n"
     "                [--fullscreen] [--scenes DIR] [--ad-latency FRAMES] [--ad-fill SHARE]\n"
-    "                [--ad-interstitial-gap SECONDS]\n"
+    "                [--ad-interstitial-gap SECONDS] [--frame-stats]\n"
     "                (roadcrew --help explains them)\n";
 
 // A checked number, so that "nan", "1e999", "2.5" for a count and negative values are refused
@@ -194,6 +194,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   auto* shotOpt = app.add_option("--screenshot", screenshot, "Save the last frame as an image (windowed only)")
                       ->type_name("FILE")->check(nonEmpty());
   auto* fullOpt = app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  app.add_flag("--frame-stats", o.frameStats, "At exit, print frame-time percentiles and the frames over the display's budget");
   auto* scenesOpt = app.add_option("--scenes", scenes, "Scene folder (default: the one installed with the game)")
                         ->type_name("DIR")->check(nonEmpty());
 

@@ -32,6 +32,7 @@ struct Options {
   bool autoplay = false;
   std::optional<std::string> trace;
   std::optional<std::string> screenshot;
+  bool frameStats = false;
   bool fullscreen = false;
   std::optional<std::string> scenes;
   // The offline ad network: frames until an advertisement has loaded, the share of loads

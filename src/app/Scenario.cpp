@@ -148,11 +148,10 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario)
       recorder_(std::make_shared<Recorder>()),
       origin_(engine.time().unscaledTime()),
       lastEnd_(origin_) {
-  engine_.trace().addSink(
-      [weak = std::weak_ptr<Recorder>(recorder_)](const Trace::Line& line) {
-        if (auto rec = weak.lock(); rec && rec->on) rec->book.add(line);
-      },
-      recorder_);
+  // The trace drops the sink once the recorder is gone, before it would call either function.
+  engine_.trace().addSink([rec = recorder_.get()](const Trace::Line& line) { rec->book.add(line); }, recorder_,
+                          [rec = recorder_.get()](std::string_view kind) { return rec->wants(kind); });
+  watchKinds();
   earliestAt_.assign(scenario_.steps.size() + 1, std::numeric_limits<double>::infinity());
   for (size_t i = scenario_.steps.size(); i-- > 0;) {
     const auto& at = scenario_.steps[i].at;
@@ -166,6 +165,17 @@ ScenarioRunner::~ScenarioRunner() {
   if (!over() && begun_) scenario_.steps[next_].action->release(engine_);
   recorder_->on = false;
   recorder_->book = TraceBook();
+}
+
+void ScenarioRunner::watchKinds() {
+  Recorder& r = *recorder_;
+  r.kinds.clear();
+  r.all = false;
+  for (size_t i = next_; i < scenario_.steps.size(); ++i)
+    for (std::string& kind : scenario_.steps[i].action->traceKinds()) {
+      if (kind.empty()) r.all = true;
+      if (std::find(r.kinds.begin(), r.kinds.end(), kind) == r.kinds.end()) r.kinds.push_back(std::move(kind));
+    }
 }
 
 std::string ScenarioRunner::stepName(size_t index) const {
@@ -208,6 +218,7 @@ void ScenarioRunner::advance() {
     lastEnd_ = now;
     scheduled_ = false;
     ++next_;
+    watchKinds();
     // Later steps look no earlier than now, except those placed with "at".
     book.dropBefore(std::min(now, earliestAt_[next_]) - 1e-6);
   }

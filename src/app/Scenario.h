@@ -5,12 +5,14 @@
 // Each step is due at an unscaled time: "at" seconds from the start of the run, or "after"
 // seconds past the end of the previous step (default 0). Steps run one at a time, in order;
 // a step that waits (axis with "for", until, expect, expect_not, wait) holds the next one back.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,7 +80,13 @@ class ScenarioRunner {
   struct Recorder {
     TraceBook book;
     bool on = true;
+    bool all = false;
+    std::vector<std::string> kinds;  // what the steps still to come read
+    bool wants(std::string_view kind) const {
+      return on && (all || std::find(kinds.begin(), kinds.end(), kind) != kinds.end());
+    }
   };
+  void watchKinds();
 
   Engine& engine_;
   Scenario scenario_;

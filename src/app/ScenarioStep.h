@@ -53,6 +53,9 @@ class StepAction {
   virtual bool poll(StepContext& context) = 0;
   // The step is over, or the run stopped during it: let go of what it holds.
   virtual void release(Engine& /*engine*/) {}
+  // The trace kinds whose lines this step reads from the context (only those are recorded for
+  // it); "" stands for every kind.
+  virtual std::vector<std::string> traceKinds() const { return {}; }
 };
 
 // The keys of one step, for its reader. Every error names the file, the step and the key.

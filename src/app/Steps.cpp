@@ -164,8 +164,9 @@ class WaitStep final : public StepAction {
 // that already happened.
 class ExpectStep final : public StepAction {
  public:
-  ExpectStep(nlohmann::json pattern, double within, bool present)
-      : pattern_(std::move(pattern)), within_(within), present_(present) {}
+  // `soFar`: the window ends when the step runs, so a check of the whole run ends with it.
+  ExpectStep(nlohmann::json pattern, double within, bool present, bool soFar = false)
+      : pattern_(std::move(pattern)), within_(within), present_(present), soFar_(soFar) {}
 
   std::string describe() const override {
     std::string d = present_ ? "expect" : "expect_not";
@@ -176,7 +177,10 @@ class ExpectStep final : public StepAction {
     return d;
   }
 
+  std::vector<std::string> traceKinds() const override { return {kindOf(pattern_)}; }
+
   bool poll(StepContext& c) override {
+    if (soFar_) within_ = std::max(0.0, c.now() - c.start);
     const double from = c.start, to = c.start + within_;
     cursor_ = std::max(cursor_, c.trace.begin());
     for (; cursor_ < c.trace.end(); ++cursor_) {
@@ -217,6 +221,7 @@ class ExpectStep final : public StepAction {
   nlohmann::json pattern_;
   double within_;
   bool present_;
+  bool soFar_;
   size_t cursor_ = 0;
 };
 
@@ -300,6 +305,10 @@ std::unique_ptr<StepAction> readBuiltinStep(const std::string& key, const StepAr
     const auto& p = j[key];
     if (!p.is_object()) a.fail(key, "expected an object of trace fields to match");
     if (!p.contains("kind") || !p["kind"].is_string()) a.fail(key + ".kind", "expected the trace kind (a text)");
+    if (a.has("within") && j["within"].is_string()) {
+      if (j["within"].get_ref<const std::string&>() != "so_far") a.fail("within", "expected seconds or \"so_far\"");
+      return std::make_unique<ExpectStep>(p, 0.0, key == "expect", true);
+    }
     return std::make_unique<ExpectStep>(p, a.number("within", 0.0, 0.0), key == "expect");
   }
   if (key == "wait") {

@@ -79,6 +79,7 @@ bool WindowedCore::dispatch(Engine& engine, const SDL_Event& e) {
     case DesktopInput::Outcome::ToggleFullscreen:
       if (!fullscreenByHost_) window_->setFullscreen(!window_->fullscreen());
       break;
+    case DesktopInput::Outcome::ToggleFrameTimes: showFrameTimes_ = !showFrameTimes_; break;
     case DesktopInput::Outcome::None: break;
   }
   return true;

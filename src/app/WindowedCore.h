@@ -49,6 +49,8 @@ class WindowedCore {
   // F11 or Alt+Enter: switches the window's full screen unless a host takes the keys itself
   // (the browser page, which may only do so inside the key's own event).
   void fullscreenByHost(bool host) { fullscreenByHost_ = host; }
+  // F3 switches the frame-time overlay; the front end that draws it asks here.
+  bool frameTimesShown() const { return showFrameTimes_; }
 
   // Every queued event, after the frame's input set-up with the advertising views on screen.
   // False when the run should end (the window closed, the game was told to quit).
@@ -75,6 +77,7 @@ class WindowedCore {
   FrameChanges changes_;
   std::function<void(bool)> onHold_;
   bool fullscreenByHost_ = false;
+  bool showFrameTimes_ = false;
   bool hostHold_ = false;
 };
 

@@ -27,7 +27,12 @@ void timer::onFrame() {
   const float shown = std::max(currenttime, 0.0f);
   const int minutes = static_cast<int>(std::floor(shown / 60.0f));
   const int seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
-  countdowntext->setText(fmt::format("{:02}:{:02}", minutes, seconds));
+  rc::Text& text = *countdowntext;
+  if (minutes * 60 + seconds != shownSeconds_ || text.text() != shown_) {
+    shownSeconds_ = minutes * 60 + seconds;
+    shown_ = fmt::format("{:02}:{:02}", minutes, seconds);
+    text.setText(shown_);
+  }
   if (currenttime <= 0.0f) {
     currenttime = 0.0f;
     setTimeScale(0.0f);

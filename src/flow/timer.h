@@ -1,6 +1,8 @@
 #pragma once
 // The level countdown: five minutes shown as mm:ss; when they run out the level stops and the
 // fail panel shows, again every frame for as long as the scene lives.
+#include <string>
+
 #include "flow/Game.h"
 #include "platform/core/Components.h"
 #include "platform/core/Reflect.h"
@@ -19,6 +21,10 @@ class timer : public rc::Script {
   void onFrame() override;
 
   static void reflect(rc::ClassInfo<timer>& c);
+
+ private:
+  int shownSeconds_ = -1;
+  std::string shown_;  // the text as last written, formatted again only when the seconds change
 };
 
 }  // namespace game

@@ -100,6 +100,14 @@ TEST_F(AppTest, FrameAndSecondLimitsStopOnTheExactFrame) {
   EXPECT_EQ(linesOf(readTrace(trace), "text", "Canvas/Label").at(2)["frame"], 200);
 }
 
+TEST_F(AppTest, FrameStatsSayHowLongTheFramesTookAgainstTheFrameTime) {
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--frames", "30", "--fixed-dt", "0.02", "--frame-stats"}), 0) << err;
+  EXPECT_EQ(out.rfind("roadcrew: frame times over 30 frames: p50 ", 0), 0u) << out;
+  EXPECT_NE(out.find(" over the 20.0 ms budget\n"), std::string::npos) << out;
+  ASSERT_EQ(runHeadless({"--scene", "Game", "--frames", "30"}), 0) << err;
+  EXPECT_EQ(out, "");
+}
+
 TEST_F(AppTest, AScenarioSetsItsStartAndTheCommandLineWins) {
   const std::string start = dir.write("start.json", R"({"level": 2, "store": {"Coins": 7}, "steps": [
     {"expect": {"kind": "scene", "name": "Game"}},

@@ -63,6 +63,7 @@ TEST(ScenarioParseTest, BadFilesNameTheKey) {
       {R"({"steps": [{"expect": "text"}]})", "steps[0].expect: expected an object of trace fields to match"},
       {R"({"steps": [{"expect": {"object": "A"}}]})", "steps[0].expect.kind: expected the trace kind (a text)"},
       {R"({"steps": [{"expect_not": {"kind": "fault"}, "within": -2}]})", "steps[0].within: must be at least 0"},
+      {R"({"steps": [{"expect_not": {"kind": "fault"}, "within": "later"}]})", "steps[0].within: expected seconds or \"so_far\""},
       {R"({"steps": [{"wait": "1"}]})", "steps[0].wait: expected a number"},
       {R"({"steps": [{"drive_to": 3}]})", "steps[0].drive_to: expected an object path"},
       {R"({"steps": [{"drive_to": "Finish", "speed": 3}]})", "steps[0].speed: unknown key"},

@@ -63,6 +63,17 @@ TEST_F(ScenarioTest, AStepPlacedLateChecksWhatAlreadyHappened) {
   EXPECT_EQ(r.status, 0) << r.failure;
 }
 
+TEST_F(ScenarioTest, AWindowSoFarEndsWhenItsStepRuns) {
+  RunResult r = run(R"({"steps": [
+    {"press": "Canvas/Start"},
+    {"until": "Gate", "timeout": 2},
+    {"at": 0, "expect": {"kind": "active", "object": "Gate", "value": true}, "within": "so_far"},
+    {"at": 0, "expect_not": {"kind": "fault"}, "within": "so_far"}
+  ]})");
+  EXPECT_EQ(r.status, 0) << r.failure;
+  EXPECT_EQ(r.frames, 90);  // the gate opens at 1.5 s and nothing waits after it
+}
+
 TEST_F(ScenarioTest, AQuitEndsTheRun) {
   RunResult quitExpected = run(R"({"steps": [{"at": 0.25, "press": "Canvas/Quit"}, {"expect": {"kind": "quit"}}]})");
   EXPECT_EQ(quitExpected.status, 0) << quitExpected.failure;
@@ -98,6 +109,11 @@ TEST_F(ScenarioTest, AFailedStepEndsTheRunWithStatusOneAndSaysWhy) {
        R"(steps[1] (expect_not active Gate): found at u=1.500: )"
        R"({"frame":90,"t":1.5,"u":1.5,"kind":"active","object":"Gate","value":true})"},
       {R"([{"until": "Gate", "timeout": 1}])", "steps[0] (until Gate is live): Gate is not live after 1.000 s"},
+      {R"([{"press": "Canvas/Start"}, {"until": "Gate"}, {"at": 0, "expect_not": {"kind": "active", "object": "Gate"}, "within": "so_far"}])",
+       R"(steps[2] (expect_not active Gate): found at u=1.500: )"
+       R"({"frame":90,"t":1.5,"u":1.5,"kind":"active","object":"Gate","value":true})"},
+      {R"([{"at": 0.5, "expect": {"kind": "active", "object": "Gate"}, "within": "so_far"}])",
+       "steps[0] (expect active Gate): no such line at u=0.500"},
       {R"([{"drive_to": "Checkpoint", "radius": 2}])",
        "steps[0] (drive_to Checkpoint): not available: no vehicle controller has registered drive_to in this build"},
       {R"([{"wait": 0.5}, {"until": "Gate"}])",

@@ -100,6 +100,21 @@ TEST_F(HudTest, DistanceIsTheStraightLineToTheCheckpointWithOneDecimal) {
   EXPECT_NEAR(script<DistanceToCheckpoint>("Levels/L1/Probe").distance, 1234.56f, 1e-3);
 }
 
+TEST_F(HudTest, DistanceRoundsExactHalvesAwayFromZero) {
+  const rc::Vec3 probe = at("Levels/L1/Probe").position();
+  const std::pair<float, const char*> cases[] = {
+      {0.25f, "Distance: 0.3 meters"},     {0.75f, "Distance: 0.8 meters"},
+      {1.25f, "Distance: 1.3 meters"},     {12.75f, "Distance: 12.8 meters"},
+      {0.2499f, "Distance: 0.2 meters"},   {0.35f, "Distance: 0.3 meters"},  // 0.35f lies below 0.35
+      {1024.25f, "Distance: 1024.3 meters"},
+  };
+  for (auto [d, shown] : cases) {
+    at("Levels/L1/Checkpoint").setPosition(probe + rc::Vec3(0.0f, d, 0.0f));  // the probe stands at y 0
+    engine.step(kFrame);
+    EXPECT_EQ(text("Levels/L1/Probe"), shown) << d;
+  }
+}
+
 TEST_F(HudTest, DistanceIsShownWhileTimeIsStopped) {
   script<Game>("Controller").complete();
   at("Levels/L1/Checkpoint").setPosition(at("Levels/L1/Probe").position() + rc::Vec3(0.0f, 0.0f, 2.5f));

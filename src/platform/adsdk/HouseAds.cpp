@@ -197,14 +197,14 @@ bool HouseAdNetwork::interstitialCapped() const {
 }
 
 void HouseAdNetwork::trace(const char* op, const HandleCore& h, const std::string& message) {
-  if (!engine_.trace().on()) return;
-  nlohmann::json fields{{"op", op}, {"unit", h.unit}, {"ad", h.kind}, {"id", h.id}};
+  if (!engine_.trace().on("ad")) return;
+  Trace::Line fields{{"op", op}, {"unit", h.unit}, {"ad", h.kind}, {"id", h.id}};
   if (!message.empty()) fields["message"] = message;
   engine_.trace().emit("ad", nullptr, std::move(fields));
 }
 
 void HouseAdNetwork::trace(const char* op) {
-  if (engine_.trace().on()) engine_.trace().emit("ad", nullptr, {{"op", op}, {"unit", ""}});
+  if (engine_.trace().on("ad")) engine_.trace().emit("ad", nullptr, {{"op", op}, {"unit", ""}});
 }
 
 std::string HouseAdNetwork::houseText(const HandleCore& h) const {

@@ -39,12 +39,6 @@ MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
   open_ = true;
   channels_ = Mix_AllocateChannels(kFirstChannels);
   Mix_ReserveChannels(1);
-  for (const std::string& name : clipNames()) {
-    PcmClip& pcm = pcm_[name] = *makeClip(name, kRate);
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.samples.data()),
-                                         static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
-    if (chunk) chunks_[name] = chunk;
-  }
   // The hum plays a silent loop on its own channel; the effect writes the voice over it, so
   // it goes through the channel and master volumes and pauses with everything else.
   hum_ = std::make_unique<HumState>(kRate);
@@ -76,19 +70,32 @@ void MixerAudio::setListenerVolume(float volume) {
   if (open_) Mix_MasterVolume(mixVolume(volume_));
 }
 
+// Clips are made the first time they play, so a start pays for none of them.
+Mix_Chunk* MixerAudio::chunkOf(const std::string& clip) {
+  if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+  if (!open_) return nullptr;
+  std::optional<PcmClip> made = makeClip(clip, kRate);
+  if (!made) return nullptr;
+  PcmClip& pcm = pcm_[clip] = std::move(*made);
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.samples.data()),
+                                       static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
+  if (chunk) chunks_[clip] = chunk;
+  return chunk;
+}
+
 void MixerAudio::playOnce(const std::string& clip, float volume) {
-  auto it = chunks_.find(clip);
-  if (it == chunks_.end()) {
+  Mix_Chunk* const chunk = chunkOf(clip);
+  if (!chunk) {
     // A silent backend has no chunks; only a name no backend knows is worth a line.
     if (std::find(clipNames().begin(), clipNames().end(), clip) == clipNames().end() &&
         unknownClips_.insert(clip).second)
       say("audio: no clip named \"" + clip + "\"");
     return;
   }
-  int channel = Mix_PlayChannel(-1, it->second, 0);
+  int channel = Mix_PlayChannel(-1, chunk, 0);
   while (channel < 0 && channels_ < kMaxChannels) {
     channels_ = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
-    channel = Mix_PlayChannel(-1, it->second, 0);
+    channel = Mix_PlayChannel(-1, chunk, 0);
   }
   if (channel < 0) {
     if (!saidFull_) say("audio: " + std::to_string(kMaxChannels) + " sounds at once; later ones are dropped");

@@ -49,6 +49,7 @@ class MixerAudio final : public AudioOut {
   struct HumState;
   static void humEffect(int channel, void* stream, int length, void* state);
   void say(const std::string& line) const;
+  Mix_Chunk* chunkOf(const std::string& clip);
 
   LogFn log_;
   bool sdlAudio_ = false;

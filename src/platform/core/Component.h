@@ -1,4 +1,5 @@
 #pragma once
+#include <typeinfo>
 #include <string>
 
 namespace rc {
@@ -27,6 +28,7 @@ class Component {
  private:
   friend class GameObject;
   GameObject* owner_ = nullptr;
+  const std::type_info* type_ = nullptr;  // the most derived class, set when attached
   bool enabled_ = true;
 };
 

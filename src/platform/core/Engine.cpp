@@ -11,7 +11,7 @@ namespace rc {
 
 Engine::Engine() {
   log_.addSink([this](const std::string& line) {
-    if (trace_.on()) trace_.emit("log", nullptr, {{"line", line}});
+    if (trace_.on("log")) trace_.emit("log", nullptr, {{"line", line}});
   });
   setStore(std::make_unique<MemoryStore>());
   audio_ = std::make_unique<RecordingAudio>();
@@ -53,13 +53,13 @@ Engine::~Engine() {
 void Engine::setTimeScale(float scale) {
   if (time_.scale_ == scale) return;
   time_.scale_ = scale;
-  if (trace_.on()) trace_.emit("timescale", nullptr, {{"value", scale}});
+  if (trace_.on("timescale")) trace_.emit("timescale", nullptr, {{"value", scale}});
 }
 
 void Engine::setStore(std::unique_ptr<SettingsStore> store) {
   store_ = std::move(store);
   store_->observeWrites([this](const std::string& key, int32_t value) {
-    if (trace_.on()) trace_.emit("store", nullptr, {{"key", key}, {"value", value}});
+    if (trace_.on("store")) trace_.emit("store", nullptr, {{"key", key}, {"value", value}});
   });
 }
 
@@ -72,22 +72,22 @@ void Engine::setAudio(std::unique_ptr<AudioOut> audio) {
 void Engine::setSystemOut(std::unique_ptr<SystemOut> system) { system_ = std::move(system); }
 
 void Engine::setListenerVolume(float volume) {
-  if (trace_.on()) trace_.emit("volume", nullptr, {{"value", volume}});
+  if (trace_.on("volume")) trace_.emit("volume", nullptr, {{"value", volume}});
   audio_->setListenerVolume(volume);
 }
 
 void Engine::playSound(const GameObject& source, const std::string& clip, float volume) {
-  if (trace_.on()) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
+  if (trace_.on("sound")) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
   audio_->playOnce(clip, volume);
 }
 
 void Engine::openUrl(const std::string& url) {
-  if (trace_.on()) trace_.emit("url", nullptr, {{"value", url}});
+  if (trace_.on("url")) trace_.emit("url", nullptr, {{"value", url}});
   system_->openUrl(url);
 }
 
 void Engine::quit() {
-  if (trace_.on()) trace_.emit("quit", nullptr);
+  if (trace_.on("quit")) trace_.emit("quit", nullptr);
   quitRequested_ = true;
   system_->quit();
 }
@@ -323,7 +323,7 @@ bool Engine::switchScene(const std::string& name, std::string* error) {
   const auto& list = sceneSource_->buildList();
   auto it = std::find(list.begin(), list.end(), name);
   activeIndex_ = it == list.end() ? -1 : static_cast<int>(it - list.begin());
-  if (trace_.on()) trace_.emit("scene", nullptr, {{"name", name}, {"index", activeIndex_}});
+  if (trace_.on("scene")) trace_.emit("scene", nullptr, {{"name", name}, {"index", activeIndex_}});
   ClassRegistry::instance().resetClassStatesForLoad();
   for (GlobalLoadListener listener : globalLoadListeners()) listener(*this, name);
   for (auto& listener : loadListeners_) listener(name);
@@ -349,13 +349,15 @@ void Engine::step(double unscaledDt) {
   FrameScope frame(*this);
   ++time_.frame_;
   // 1. queued platform events
-  std::deque<std::function<void()>> events;
-  events.swap(events_);
-  for (auto& e : events) {
-    try {
-      e();
-    } catch (const std::exception& ex) {
-      log_.write(std::string("platform event failed: ") + ex.what());
+  if (!events_.empty()) {
+    std::deque<std::function<void()>> events;
+    events.swap(events_);
+    for (auto& e : events) {
+      try {
+        e();
+      } catch (const std::exception& ex) {
+        log_.write(std::string("platform event failed: ") + ex.what());
+      }
     }
   }
   // 2. time
@@ -378,6 +380,7 @@ void Engine::step(double unscaledDt) {
   applyPendingLoad();
   atSafePoint_ = false;
   applyDestroys();
+  trace_.flush();
   if (removedScripts_ > 64 && removedScripts_ * 2 > liveScripts_.size()) {
     liveScripts_.erase(std::remove(liveScripts_.begin(), liveScripts_.end(), nullptr), liveScripts_.end());
     for (size_t i = 0; i < liveScripts_.size(); ++i) liveScripts_[i]->liveIndex_ = i;

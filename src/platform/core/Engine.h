@@ -71,6 +71,10 @@ class Engine {
     systems_.push_back(std::move(system));
     return ref;
   }
+  // The frontend is about to draw the frame.
+  void beforeDraw() {
+    for (auto& s : systems_) s->beforeDraw();
+  }
   template <class T>
   T* findSystem() const {
     for (auto& s : systems_)

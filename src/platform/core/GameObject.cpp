@@ -64,14 +64,22 @@ GameObject::~GameObject() { table().remove(id_); }
 GameObject* GameObject::find(ObjectId id) { return table().find(id); }
 
 std::string GameObject::path() const {
-  if (!parent_) return name_;
-  return parent_->path() + "/" + name_;
+  size_t size = name_.size();
+  for (const GameObject* p = parent_; p; p = p->parent_) size += p->name_.size() + 1;
+  std::string out(size, '/');
+  size_t end = size;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    end -= o->name_.size();
+    out.replace(end, o->name_.size(), o->name_);
+    if (end) --end;
+  }
+  return out;
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (engine_->trace().on()) engine_->trace().emit("active", this, {{"value", active}});
+  if (engine_->trace().on("active")) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
 }
@@ -116,9 +124,32 @@ void GameObject::setLocalRotation(Quat r) {
   ++moves_;
 }
 
+namespace {
+
+// The world pose in one walk up the parents, with the same operations in the same order as
+// position() and rotation() each would do (so the same bits), without walking twice per level.
+void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
+  const GameObject* parent = o.parent();
+  if (!parent) {
+    position = o.localPosition();
+    rotation = o.localRotation();
+    return;
+  }
+  Vec3 p;
+  Quat r;
+  worldPose(*parent, p, r);
+  position = p + r * o.localPosition();
+  rotation = r * o.localRotation();
+}
+
+}  // namespace
+
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  return parent_->position() + parent_->rotation() * localPosition_;
+  Vec3 p;
+  Quat r;
+  worldPose(*parent_, p, r);
+  return p + r * localPosition_;
 }
 
 Quat GameObject::rotation() const {
@@ -145,7 +176,7 @@ void GameObject::setRotation(Quat world) {
 void GameObject::placeAt(const GameObject& marker) {
   setPosition(marker.position());
   setRotation(marker.rotation());
-  if (engine_->trace().on()) {
+  if (engine_->trace().on("placed")) {
     Vec3 p = position();
     Vec3 e = eulerDegreesFromQuat(rotation());
     engine_->trace().emit("placed", this,
@@ -167,6 +198,7 @@ void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
 Component& GameObject::attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
+  c.type_ = &typeid(c);
   components_.push_back(std::move(component));
   if (auto* s = dynamic_cast<Script*>(&c)) engine_->scriptAdded(*this, *s);
   if (live_) engine_->componentAdded(*this, c);

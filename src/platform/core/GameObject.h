@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -80,10 +81,17 @@ class GameObject {
   // For the physics layer: moves the object without counting as a teleport.
   void setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation);
 
+  // A class nothing derives from is found by its type alone, without a dynamic_cast. Our
+  // programs link their classes statically, so each class has one type_info object.
   template <class T>
   T* get() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if constexpr (std::is_final_v<T>) {
+      for (auto& c : components_)
+        if (&typeOf<T>(c.get()) == &typeid(T)) return static_cast<T*>(c.get());
+    } else {
+      for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   // The component, or a script fault naming the object when it has none.
@@ -126,6 +134,10 @@ class GameObject {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
   static inline uint64_t moves_ = 0;
+  template <class T, class C>
+  static const std::type_info& typeOf(const C* c) {
+    return *c->type_;
+  }
   std::vector<std::unique_ptr<Component>> components_;
 };
 

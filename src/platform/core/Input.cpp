@@ -1,29 +1,54 @@
 #include "platform/core/Input.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rc {
+namespace {
+
+template <class List>
+auto byName(List& list, std::string_view name) {
+  return std::lower_bound(list.begin(), list.end(), name, [](const auto& e, std::string_view n) { return e.name < n; });
+}
+
+}  // namespace
 
 float Input::axisRaw(std::string_view axis) const {
-  auto it = axes_.find(axis);
-  if (it == axes_.end()) return 0.0f;
-  float best = 0.0f;
-  for (auto& [source, value] : it->second)
-    if (std::fabs(value) > std::fabs(best)) best = value;
-  return best;
+  for (const Axis& a : axes_) {
+    if (a.name != axis) continue;
+    float best = 0.0f;
+    for (const Source& s : a.sources)
+      if (std::fabs(s.value) > std::fabs(best)) best = s.value;
+    return best;
+  }
+  return 0.0f;
 }
 
 void Input::setAxis(std::string_view axis, std::string_view source, float value) {
-  auto it = axes_.find(axis);
-  if (it == axes_.end()) it = axes_.emplace(std::string(axis), std::map<std::string, float, std::less<>>{}).first;
-  if (value == 0.0f)
-    it->second.erase(std::string(source));
+  auto a = std::find_if(axes_.begin(), axes_.end(), [axis](const Axis& e) { return e.name == axis; });
+  if (a == axes_.end()) {
+    if (value == 0.0f) return;
+    a = axes_.insert(axes_.end(), Axis{std::string(axis), {}});
+  }
+  auto& sources = a->sources;
+  auto held = byName(sources, source);
+  const bool found = held != sources.end() && held->name == source;
+  if (value == 0.0f) {
+    if (found) sources.erase(held);
+    return;
+  }
+  const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+  if (found)
+    held->value = clamped;
   else
-    it->second[std::string(source)] = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    sources.insert(held, Source{std::string(source), clamped});
 }
 
 void Input::clearSource(std::string_view source) {
-  for (auto& [axis, sources] : axes_) sources.erase(std::string(source));
+  for (Axis& a : axes_) {
+    auto held = byName(a.sources, source);
+    if (held != a.sources.end() && held->name == source) a.sources.erase(held);
+  }
 }
 
 }  // namespace rc

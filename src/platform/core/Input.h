@@ -1,9 +1,10 @@
 #pragma once
 // Raw input axes ("Horizontal", "Vertical"): -1..1, unsmoothed. Several sources may feed an
-// axis (keyboard, controller, on-screen controls, scenario holds); the strongest wins.
-#include <map>
+// axis (keyboard, controller, on-screen controls, scenario holds); the strongest wins, and of
+// equally strong ones the source first by name.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rc {
 
@@ -15,7 +16,16 @@ class Input {
   void clearSource(std::string_view source);
 
  private:
-  std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> axes_;
+  struct Source {
+    std::string name;
+    float value;
+  };
+  struct Axis {
+    std::string name;
+    std::vector<Source> sources;  // by name
+  };
+  // A handful of axes and sources: flat lists beat maps here, and this runs every step.
+  std::vector<Axis> axes_;
 };
 
 }  // namespace rc

@@ -17,6 +17,8 @@ class EngineSystem {
   virtual void animate(double /*scaledDt*/) {}        // after the sequences resume
   virtual void lateStep(double /*unscaledDt*/) {}     // after the scripts' late steps
   virtual void render() {}
+  // A frame is about to be drawn: poses that only show (a wheel's spin) are written here.
+  virtual void beforeDraw() {}
   virtual void sceneLoaded() {}
 };
 

@@ -1,12 +1,14 @@
 #include "platform/core/Trace.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -17,57 +19,95 @@ namespace {
 double roundMicros(double t) { return std::round(t * 1e6) / 1e6; }
 }  // namespace
 
-struct Trace::File {
-  std::ofstream out;
-  std::string path;
-  std::function<void(const std::string&)> onError;
-  bool failed = false;
-
-  void check() {
-    if (failed || out) return;
-    const int err = errno;
-    failed = true;
-    if (onError) onError("trace: cannot write " + path + " (" + (err ? std::strerror(err) : "write failed") + "); the trace ends here");
+// Lines gather in memory and go to the file a block at a time; every write to the file happens
+// in write(). The first write that fails is reported once and ends the file's lines.
+class Trace::File {
+ public:
+  File(std::FILE* f, std::string path, std::function<void(const std::string&)> onError)
+      : f_(f), path_(std::move(path)), onError_(std::move(onError)) {}
+  ~File() {
+    write();
+    std::fclose(f_);
   }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  void add(const Line& line) {
+    if (failed_) return;
+    pending_ += line.dump();
+    pending_ += '\n';
+    if (pending_.size() >= kBlock) write();
+  }
+  void write() {
+    if (pending_.empty() || failed_) return;
+    errno = 0;
+    const bool written = std::fwrite(pending_.data(), 1, pending_.size(), f_) == pending_.size();
+    const int err = errno;
+    pending_.clear();
+    if (written && std::fflush(f_) == 0) return;
+    failed_ = true;
+    const int why = err ? err : errno;
+    if (onError_)
+      onError_("trace: cannot write " + path_ + " (" + (why ? std::strerror(why) : "write failed") +
+               "); the trace ends here");
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::FILE* f_;
+  std::string path_;
+  std::function<void(const std::string&)> onError_;
+  std::string pending_;
+  bool failed_ = false;
 };
 
+Trace::~Trace() = default;
+
 bool Trace::toFile(const std::string& path, std::function<void(const std::string& line)> onError) {
-  auto file = std::make_shared<File>();
-  file->out.open(path, std::ios::trunc);
-  if (!file->out) return false;
-  file->path = path;
-  file->onError = std::move(onError);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto file = std::make_shared<File>(f, path, std::move(onError));
   file_ = file;
-  addSink([file](const Line& line) {
-    if (file->failed) return;
-    file->out << line.dump() << '\n';
-    file->out.flush();
-    file->check();
-  });
+  addSink([file](const Line& line) { file->add(line); });
   return true;
 }
 
-bool Trace::flushFile() {
-  if (!file_) return true;
-  if (!file_->failed) {
-    errno = 0;
-    file_->out.flush();
-    file_->check();
-  }
-  return !file_->failed;
+void Trace::flush() {
+  if (file_) file_->write();
 }
 
-void Trace::emit(std::string_view kind, const GameObject* object, nlohmann::json fields) {
-  if (!on()) return;
-  Line line;
-  line["frame"] = time_.frame();
-  line["t"] = roundMicros(time_.time());
-  line["u"] = roundMicros(time_.unscaledTime());
-  line["kind"] = kind;
-  if (object) line["object"] = object->path();
-  for (auto& [k, v] : fields.items()) line[k] = v;
+bool Trace::flushFile() {
+  flush();
+  return !file_ || !file_->failed();
+}
+
+void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
+  if (!on(kind)) return;
+  Line line = Line::object();
+  auto& members = line.get_ref<Line::object_t&>();
+  auto& extra = fields.get_ref<Line::object_t&>();
+  // The fields follow in the order of their names, as lines have always listed them.
+  using Field = Line::object_t::value_type;
+  std::array<Field*, 8> few{};
+  std::vector<Field*> many;
+  const size_t n = extra.size();
+  Field** sorted = few.data();
+  if (n > few.size()) {
+    many.resize(n);
+    sorted = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) sorted[i] = &*(extra.begin() + static_cast<std::ptrdiff_t>(i));
+  std::sort(sorted, sorted + n, [](const Field* a, const Field* b) { return a->first < b->first; });
+  members.reserve(5 + extra.size());
+  members.emplace_back("frame", time_.frame());
+  members.emplace_back("t", roundMicros(time_.time()));
+  members.emplace_back("u", roundMicros(time_.unscaledTime()));
+  members.emplace_back("kind", kind);
+  if (object) members.emplace_back("object", object->path());
+  for (size_t i = 0; i < n; ++i) members.emplace_back(sorted[i]->first, std::move(sorted[i]->second));
   ++emitting_;
-  for (auto& s : sinks_) s.sink(line);
+  for (auto& s : sinks_)
+    if (s.takes(kind)) s.sink(line);
   --emitting_;
 }
 

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/core/Components.h"
@@ -444,7 +445,7 @@ void PhysicsWorld::applyChanges(Body& b) {
   // Parts that moved against the owner (animated children) move in the compound.
   if (!b.parts.empty()) {
     const uint64_t ownerVersion = chainVersion(*owner);
-    const btTransform inv = b.frame(*owner).inverse();
+    std::optional<btTransform> inv;  // the owner's frame, read only once a part has moved
     bool moved = false;
     for (auto& p : b.parts) {
       GameObject* o = GameObject::find(p.object);
@@ -453,7 +454,8 @@ void PhysicsWorld::applyChanges(Body& b) {
       if (v == p.version) continue;
       p.version = v;
       const Collider* c = o->get<Collider>();
-      b.compound->updateChildTransform(p.child, inv * worldPose(*o) * offset(c ? c->center : Vec3(0.0f)), false);
+      if (!inv) inv = b.frame(*owner).inverse();
+      b.compound->updateChildTransform(p.child, *inv * worldPose(*o) * offset(c ? c->center : Vec3(0.0f)), false);
       moved = true;
     }
     if (moved) {

@@ -117,6 +117,7 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
       if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         return e.key.repeat ? Outcome::None : Outcome::ToggleFullscreen;
       }
+      if (down && sym == SDLK_F3) return e.key.repeat ? Outcome::None : Outcome::ToggleFrameTimes;
       if (down && e.key.repeat) {
         // SDL may take a key pressed again after the window came back for one never let go.
         if (const std::string name = keyName(sym); !keysHeld_.count(name)) drivingKey(name, true);

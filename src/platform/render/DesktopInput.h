@@ -36,7 +36,7 @@ class VehicleControls;
 
 class DesktopInput {
  public:
-  enum class Outcome { None, Quit, ToggleFullscreen };
+  enum class Outcome { None, Quit, ToggleFullscreen, ToggleFrameTimes };
   using LogFn = std::function<void(const std::string& line)>;
 
   // Needs the engine's UiInput and VehicleControls. Opens the game-controller subsystem; a

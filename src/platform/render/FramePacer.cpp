@@ -24,10 +24,14 @@ double FramePacer::frameTime() {
 }
 
 void FramePacer::pace() {
+  lastWait_ = 0.0;
   if (frameStart_ < 0.0 || minFrame_ <= 0.0) return;
-  const double left = minFrame_ - (clock_() - frameStart_);
+  const double before = clock_();
+  const double left = minFrame_ - (before - frameStart_);
   // SDL_Delay sleeps whole milliseconds; under one there is nothing worth sleeping.
-  if (left >= 0.001) sleep_(left);
+  if (left < 0.001) return;
+  sleep_(left);
+  lastWait_ = clock_() - before;
 }
 
 void FramePacer::pause() { paused_ = true; }

@@ -21,6 +21,8 @@ class FramePacer {
   double frameTime();
   // After the swap: waits out what is left of the capped frame.
   void pace();
+  // Seconds the last pace() slept.
+  double lastWait() const { return lastWait_; }
   void pause();
   void resume();
   bool paused() const { return paused_; }
@@ -31,6 +33,7 @@ class FramePacer {
   Sleep sleep_;
   double frameStart_ = -1.0;
   bool paused_ = false;
+  double lastWait_ = 0.0;
 };
 
 }  // namespace rc

@@ -1,5 +1,6 @@
 #include "platform/render/FramePainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -21,9 +22,15 @@ Vec2 toWindowPoint(const CanvasFit& fit, Vec2 canvas) { return Vec2(canvas.x * f
 }  // namespace
 
 FramePainter::FramePainter(GlApi api, FontFiles fonts)
-    : api_(api), scene_(api), batch_(api), glyphs_(std::move(fonts)) {}
+    : api_(api), batch_(api), glyphs_(std::move(fonts)) {}
+
+SceneRenderer& FramePainter::scene() {
+  if (!scene_) scene_ = std::make_unique<SceneRenderer>(api_);
+  return *scene_;
+}
 
 void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks) {
+  engine.beforeDraw();
   glyphs_.trim();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, static_cast<GLsizei>(drawable.x), static_cast<GLsizei>(drawable.y));
@@ -35,8 +42,8 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   shapesDrawn_ = 0;
   const CameraRig* rig = engine.findSystem<CameraRig>();
   if (rig && rig->view()) {
-    scene_.draw(engine, *rig->view(), drawable);
-    shapesDrawn_ = scene_.shapesDrawn();
+    scene().draw(engine, *rig->view(), drawable);
+    shapesDrawn_ = scene_->shapesDrawn();
   }
   // 2. Screen space: controls under the UI, so panels and the fade cover them; ads on top.
   const CanvasFit fit = CanvasFit::forWindow(drawable);
@@ -44,6 +51,15 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   if (looks.controls) drawControls(fit, looks.controls->wheelShown(engine), *looks.controls);
   drawUi(engine, fit, looks);
   if (looks.ads) drawAds(*looks.ads, fit);
+  if (!overlay_.empty()) {
+    // Top middle, under where the HUD's mission panel ends.
+    const float px = std::max(14.0f, 18.0f * fit.scale);
+    const float width = px * (0.52f * static_cast<float>(overlay_.size()) + 1.5f);
+    const Vec2 at(drawable.x * 0.5f - width * 0.5f, 106.0f * fit.scale);
+    const Rect box{at, at + Vec2(width, px * 1.8f)};
+    batch_.box(box, BoxStyle{Vec4(0.0f, 0.0f, 0.0f, 0.6f), px * 0.3f});
+    label(box, overlay_, px, false, Color(1.0f), Align::Center, false);
+  }
   batch_.end();
   quadsDrawn_ = batch_.quads();
 }

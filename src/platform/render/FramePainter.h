@@ -36,9 +36,12 @@ class FramePainter {
   FramePainter(GlApi api, FontFiles fonts);
 
   void draw(Engine& engine, Vec2 drawableSize, const PointerLooks& looks);
+  // A line drawn over everything in the top-left corner (the frame-time overlay); "" for none.
+  void setOverlay(std::string text) { overlay_ = std::move(text); }
 
   GlApi api() const { return api_; }
-  SceneRenderer& scene() { return scene_; }
+  // Built at the first frame that shows the world, so a start on a menu compiles no scene shaders.
+  SceneRenderer& scene();
   GlyphCache& glyphs() { return glyphs_; }
   size_t shapesDrawn() const { return shapesDrawn_; }
   size_t quadsDrawn() const { return quadsDrawn_; }
@@ -54,11 +57,12 @@ class FramePainter {
   void drawAds(const AdScreen& ads, const CanvasFit& fit);
 
   GlApi api_;
-  SceneRenderer scene_;
+  std::unique_ptr<SceneRenderer> scene_;
   UiBatch batch_;
   GlyphCache glyphs_;
   size_t shapesDrawn_ = 0;
   size_t quadsDrawn_ = 0;
+  std::string overlay_;
 };
 
 }  // namespace rc

@@ -163,10 +163,17 @@ glm::mat4 SceneRenderer::lightViewProj(Vec3 focus) const {
 }
 
 void SceneRenderer::drawShadows(const glm::mat4& lvp) {
+  // With nothing casting, a map cleared once serves every frame until something casts again.
+  if (shadowCasters_ == 0 && shadowMapClear_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
+  shadowMapClear_ = shadowCasters_ == 0;
+  if (shadowMapClear_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
   depth_.use();

@@ -39,7 +39,7 @@ struct SceneLook {
 
 class SceneRenderer {
  public:
-  static constexpr int kShadowSize = 2048;
+  static constexpr int kShadowSize = 1024;
 
   explicit SceneRenderer(GlApi api);
   ~SceneRenderer();
@@ -101,6 +101,7 @@ class SceneRenderer {
   GLuint shadowMap_ = 0;
   size_t shapesDrawn_ = 0;
   size_t shadowCasters_ = 0;
+  bool shadowMapClear_ = false;  // the map holds no caster since its last clear
 
   struct {
     GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,

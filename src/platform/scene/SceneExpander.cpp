@@ -419,10 +419,10 @@ class Expander {
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
       const json& x = v[static_cast<size_t>(i)];
-      const std::string k = key + "[" + std::to_string(i) + "]";
-      if (!x.is_number()) fail(path, k, "expected a number");
+      auto k = [&] { return key + "[" + std::to_string(i) + "]"; };  // built only for a message
+      if (!x.is_number()) fail(path, k(), "expected a number");
       double d = x.get<double>();
-      if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k, "number out of range");
+      if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k(), "number out of range");
       out[i] = static_cast<float>(d);
     }
     return out;
@@ -433,14 +433,14 @@ class Expander {
              Quat addRotation) {
     if (tree_->nodes().size() >= kMaxObjects)
       fail(parentPath, slot, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
-    const std::string unnamed = join(parentPath, slot);
+    auto unnamed = [&] { return join(parentPath, slot); };  // built only for a message
     auto nm = j.find("name");
-    if (nm == j.end()) fail(unnamed, "name", "missing");
-    if (!nm->is_string()) fail(unnamed, "name", "expected a text");
+    if (nm == j.end()) fail(unnamed(), "name", "missing");
+    if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
     const std::string& name = nm->get_ref<const std::string&>();
-    if (name.empty()) fail(unnamed, "name", "must not be empty");
-    if (name.find('/') != std::string::npos) fail(unnamed, "name", "must not contain '/'");
-    if (name == "." || name == "..") fail(unnamed, "name", "\"" + name + "\" is kept for relative paths");
+    if (name.empty()) fail(unnamed(), "name", "must not be empty");
+    if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
+    if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
     const std::string path = join(parentPath, name);
     const uint32_t n = tree_->add(name, parent);
 

@@ -271,6 +271,16 @@ void VehicleSystem::afterStep(double dt) {
     Vehicle& v = *r->setup;
     const btVector3 forward = r->chassis->getWorldTransform().getBasis().getColumn(2);
     v.state.speed = r->chassis->getLinearVelocity().dot(forward);
+    const float up = r->chassis->getWorldTransform().getBasis().getColumn(1).y();
+    r->lying = up < kLyingUp ? r->lying + static_cast<float>(dt) : 0.0f;
+    if (r->lying >= v.resetAfter) upright(*r, *o);
+  }
+}
+
+void VehicleSystem::poseWheels() {
+  for (Rig* r : list_) {
+    if (!r->acting || !GameObject::find(r->owner)) continue;
+    const Vehicle& v = *r->setup;
     for (int i = 0; i < r->vehicle->getNumWheels(); ++i) {
       GameObject* wheel = GameObject::find(v.wheels[static_cast<size_t>(i)].visual);
       if (!wheel) continue;
@@ -278,9 +288,6 @@ void VehicleSystem::afterStep(double dt) {
       const btTransform& t = r->vehicle->getWheelTransformWS(i);
       wheel->setPoseFromPhysics(fromBullet(t.getOrigin()), fromBullet(t.getRotation()));
     }
-    const float up = r->chassis->getWorldTransform().getBasis().getColumn(1).y();
-    r->lying = up < kLyingUp ? r->lying + static_cast<float>(dt) : 0.0f;
-    if (r->lying >= v.resetAfter) upright(*r, *o);
   }
 }
 

@@ -45,6 +45,8 @@ class VehicleSystem final : public PhysicsExtension {
   bool centerOfMass(const GameObject& owner, Vec3& local) const override;
   void beforeStep(double dt) override;
   void afterStep(double dt) override;
+  // Puts the wheels' visuals where Bullet has the wheels; only a drawn frame needs them.
+  void poseWheels();
 
  private:
   struct Rig;

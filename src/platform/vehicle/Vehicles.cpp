@@ -5,12 +5,27 @@
 #include "platform/vehicle/VehicleReader.h"
 
 namespace rc {
+namespace {
+
+class WheelPoses final : public EngineSystem {
+ public:
+  explicit WheelPoses(VehicleSystem& vehicles) : vehicles_(vehicles) {}
+  void beforeDraw() override { vehicles_.poseWheels(); }
+
+ private:
+  VehicleSystem& vehicles_;
+};
+
+}  // namespace
 
 VehicleLayer installVehicles(Engine& engine) {
   registerVehicleReader();
   PhysicsWorld& physics = installPhysics(engine);
   VehicleSystem* vehicles = physics.findExtension<VehicleSystem>();
-  if (!vehicles) vehicles = &physics.addExtension(std::make_unique<VehicleSystem>(physics));
+  if (!vehicles) {
+    vehicles = &physics.addExtension(std::make_unique<VehicleSystem>(physics));
+    engine.addSystem(std::make_unique<WheelPoses>(*vehicles));
+  }
   VehicleControls* controls = engine.findSystem<VehicleControls>();
   if (!controls) controls = &engine.addSystem(std::make_unique<VehicleControls>(engine));
   Autopilot* autopilot = engine.findSystem<Autopilot>();
