@@ -371,6 +371,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Logger log)
   std::string trouble;
   bool busy = false;
   store->db_ = store->connect(store->values_, trouble, busy);
+  store->onFile_ = store->values_;
   if (!store->db_) {
     store->say(trouble);
     store->troubled_ = true;
@@ -384,10 +385,19 @@ SqliteStore::SqliteStore(fs::path file, Logger log) : file_(std::move(file)), lo
 SqliteStore::~SqliteStore() {
   if (unsaved_.empty()) return;
   save(true);
-  if (!unsaved_.empty()) {
-    say("settings: " + std::to_string(unsaved_.size()) + " changed setting(s) could not be saved to " +
-        file_.string() + " before closing and are lost");
+  if (const size_t n = lost()) {
+    say("settings: " + std::to_string(n) + " changed setting(s) could not be saved to " + file_.string() +
+        " before closing and are lost");
   }
+}
+
+size_t SqliteStore::lost() const {
+  size_t n = 0;
+  for (const std::string& key : unsaved_) {
+    const auto it = onFile_.find(key);
+    n += it == onFile_.end() || it->second != values_.at(key);
+  }
+  return n;
 }
 
 int32_t SqliteStore::getInt(const std::string& key) const {
@@ -406,7 +416,7 @@ void SqliteStore::setInt(const std::string& key, int32_t value) {
 
 size_t SqliteStore::flush() {
   if (!unsaved_.empty()) save(true);
-  return unsaved_.size();
+  return lost();
 }
 
 // Gives a connection for writing, or none with the one line that says why (`busy`: the file is
@@ -544,6 +554,7 @@ void SqliteStore::save(bool evenIfBusy) {
       troubled_ = true;
       return;
     }
+    onFile_ = found;
     // The file speaks for everything not changed in this run since it was last saved.
     for (const std::string& key : unsaved_) found[key] = values_.at(key);
     values_ = std::move(found);
@@ -578,6 +589,7 @@ bool SqliteStore::writeUnsaved(std::string& error) {
       run(upsert);
     }
     if (batch) run(db_->commit.get());
+    for (const std::string& key : unsaved_) onFile_[key] = values_.at(key);
     unsaved_.clear();
     return true;
   } catch (const DbError& e) {

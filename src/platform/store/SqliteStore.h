@@ -52,11 +52,14 @@ class SqliteStore final : public SettingsStore {
   void dropConnection();
   bool writeUnsaved(std::string& error);
   void say(const std::string& line) const;
+  // Unsaved keys whose value the file does not already hold: what ending now would lose.
+  size_t lost() const;
 
   std::filesystem::path file_;
   Logger log_;
   Values values_;
   std::unordered_set<std::string> unsaved_;  // keys whose value in memory is not in the file yet
+  Values onFile_;                             // what the file held when last read or written
   std::unique_ptr<Connection> db_;
   bool troubled_ = false;  // the current run of trouble is already logged
   // After the file was found locked, play does not wait on it again before this.

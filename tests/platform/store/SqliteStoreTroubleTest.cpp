@@ -236,8 +236,10 @@ TEST_P(ReadOnlyTest, IsReadAndPlayedOnAndLeftAlone) {
     log.clear();
     auto store = open();
     const bool read = !store->persistent() && store->getInt("Level0") == 1;
+    store->setInt("Level0", 1);  // what the file holds already: nothing to lose
+    const bool unchangedKept = store->flush() == 0;
     store->setInt("Level1", 1);
-    const bool held = store->getInt("Level1") == 1 && store->flush() == 1;
+    const bool held = unchangedKept && store->getInt("Level1") == 1 && store->flush() == 1;
     const bool saidOnce = log.size() == 1 && log[0].find("cannot be written") != std::string::npos;
     bool savedLater = true;
     if (GetParam().unlock) {
