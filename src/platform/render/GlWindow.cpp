@@ -1,5 +1,7 @@
 #include "platform/render/GlWindow.h"
 
+#include "platform/render/KeysHeld.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -83,6 +85,7 @@ GlWindow::GlWindow(const WindowOptions& o) {
 
   // 2. Adaptive vsync where offered, else plain vsync, else none (the front end caps frames).
   vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  fillScreenWhenFullscreen(window_);
 }
 
 GlWindow::~GlWindow() {
@@ -107,7 +110,10 @@ Vec2 GlWindow::drawableSize() const {
 
 bool GlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
-void GlWindow::setFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+void GlWindow::setFullscreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  fillScreenWhenFullscreen(window_);
+}
 
 double GlWindow::refreshRate() const {
   SDL_DisplayMode mode;

@@ -17,11 +17,17 @@ struct X11 {
   using KeysymToKeycode = KeyCode (*)(Display*, KeySym);
   using GetInputFocus = int (*)(Display*, ::Window*, int*);
   using QueryPointer = int (*)(Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*, unsigned int*);
+  using GetWindowAttributes = int (*)(Display*, ::Window, XWindowAttributes*);
+  using MoveResizeWindow = int (*)(Display*, ::Window, int, int, unsigned int, unsigned int);
+  using Flush = int (*)(Display*);
   QueryKeymap queryKeymap = nullptr;
   StringToKeysym stringToKeysym = nullptr;
   KeysymToKeycode keysymToKeycode = nullptr;
   GetInputFocus getInputFocus = nullptr;
   QueryPointer queryPointer = nullptr;
+  GetWindowAttributes getWindowAttributes = nullptr;
+  MoveResizeWindow moveResizeWindow = nullptr;
+  Flush flush = nullptr;
 
   static const X11* get() {
     static const X11 x = [] {
@@ -33,9 +39,13 @@ struct X11 {
       l.keysymToKeycode = reinterpret_cast<KeysymToKeycode>(SDL_LoadFunction(lib, "XKeysymToKeycode"));
       l.getInputFocus = reinterpret_cast<GetInputFocus>(SDL_LoadFunction(lib, "XGetInputFocus"));
       l.queryPointer = reinterpret_cast<QueryPointer>(SDL_LoadFunction(lib, "XQueryPointer"));
+      l.getWindowAttributes = reinterpret_cast<GetWindowAttributes>(SDL_LoadFunction(lib, "XGetWindowAttributes"));
+      l.moveResizeWindow = reinterpret_cast<MoveResizeWindow>(SDL_LoadFunction(lib, "XMoveResizeWindow"));
+      l.flush = reinterpret_cast<Flush>(SDL_LoadFunction(lib, "XFlush"));
       return l;
     }();
-    const bool all = x.queryKeymap && x.stringToKeysym && x.keysymToKeycode && x.getInputFocus && x.queryPointer;
+    const bool all = x.queryKeymap && x.stringToKeysym && x.keysymToKeycode && x.getInputFocus && x.queryPointer &&
+                     x.getWindowAttributes && x.moveResizeWindow && x.flush;
     return all ? &x : nullptr;
   }
 };
@@ -95,6 +105,26 @@ std::optional<bool> keyboardComesHere(SDL_Window* window) {
 #else
   (void)window;
   return std::nullopt;
+#endif
+}
+
+void fillScreenWhenFullscreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  const X11* x = X11::get();
+  if (!x || !onX(window, info) || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+  const int index = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect screen;
+  if (index < 0 || SDL_GetDisplayBounds(index, &screen) != 0) return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes now;
+  if (!x->getWindowAttributes(display, info.info.x11.window, &now)) return;
+  if (now.width == screen.w && now.height == screen.h) return;
+  x->moveResizeWindow(display, info.info.x11.window, screen.x, screen.y, static_cast<unsigned>(screen.w),
+                      static_cast<unsigned>(screen.h));
+  x->flush(display);
+#else
+  (void)window;
 #endif
 }
 

@@ -17,5 +17,9 @@ std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key);
 // it has the focus, or the focus follows the pointer and the pointer is over it). Without a
 // window manager SDL hears of no focus coming back when the focus follows the pointer.
 std::optional<bool> keyboardComesHere(SDL_Window* window);
+// Full screen asks the window manager for the whole screen; with none (a bare X server) SDL
+// reports the screen's size while the window keeps its own, so the picture is cut off. This
+// gives a full-screen window the screen's geometry itself when it lacks it.
+void fillScreenWhenFullscreen(SDL_Window* window);
 
 }  // namespace rc
