@@ -7,9 +7,9 @@
 
 #include "ads/ADSPLAY.h"
 #include "flow/LevelSelection.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/ClockText.h"
 #include "platform/vehicle/ControlMode.h"
 

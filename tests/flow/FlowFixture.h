@@ -15,8 +15,8 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineFixture.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 
 namespace game::testing {

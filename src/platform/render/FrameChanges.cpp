@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/ButtonLook.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"

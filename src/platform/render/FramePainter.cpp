@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AdLayout.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/ButtonLook.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"

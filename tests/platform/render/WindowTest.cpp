@@ -15,8 +15,8 @@
 
 #include "PngRead.h"
 #include "WindowRun.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/ControlMode.h"

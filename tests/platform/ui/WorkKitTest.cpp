@@ -7,7 +7,7 @@
 
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/ClockText.h"
 #include "platform/ui/ControlModeMark.h"
 #include "platform/ui/GroupProgress.h"
