@@ -214,12 +214,12 @@ void Game::resume() {
 
 void Game::Steering() {
   store().setInt(keys::kMyControl, 0);
-  rc::setControlMode(rc::ControlMode::SteeringWheel);
+  rc::setControlMode(engine(), rc::ControlMode::SteeringWheel);
 }
 
 void Game::Touch() {
   store().setInt(keys::kMyControl, 1);
-  rc::setControlMode(rc::ControlMode::TouchButtons);
+  rc::setControlMode(engine(), rc::ControlMode::TouchButtons);
 }
 
 }  // namespace game

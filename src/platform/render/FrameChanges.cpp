@@ -82,7 +82,7 @@ bool FrameChanges::needsDrawing(const Engine& engine, Vec2 drawable, const Point
   }
 
   if (looks.controls) {
-    const ControlMode mode = controlMode();
+    const ControlMode mode = looks.controls->mode();
     put(mode);
     for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize)) put(looks.controls->padHeld(pad.button));
     put(looks.controls->wheelShown(engine));
