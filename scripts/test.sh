@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test suite: first the normal build (build/), then the
+# Checks that every include in src/ follows the layers of docs/layers.md, then sets up, builds
+# and runs every test suite: first the normal build (build/), then the
 # ASan + UBSan + LeakSanitizer build (build-asan/), then a short run of each fuzzing harness
 # (clang, build-fuzz/). Exits non-zero if any build, test or fuzz run fails.
 # Without a DISPLAY the suites run under a virtual X server (xvfb-run).
@@ -14,6 +15,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="${JOBS:-$(nproc)}"
 export JOBS="$jobs"
+
+python3 scripts/check-layers.py || { echo "test.sh: an include crosses the layers (docs/layers.md)" >&2; exit 1; }
 
 bash scripts/setup.sh || { echo "test.sh: setup failed" >&2; exit 1; }
 

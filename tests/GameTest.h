@@ -12,7 +12,7 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineFixture.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game::testing {
 

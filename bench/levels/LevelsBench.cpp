@@ -26,8 +26,8 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/Vehicles.h"
 #include "Ratio.h"
 

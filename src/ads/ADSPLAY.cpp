@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 

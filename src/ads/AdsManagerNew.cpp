@@ -1,8 +1,8 @@
 #include "ads/AdsManagerNew.h"
 
 #include "ads/ADSPLAY.h"
-#include "flow/StoreKeys.h"
-#include "platform/store/SettingsStore.h"
+#include "gamebase/StoreKeys.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 

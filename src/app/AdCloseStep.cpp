@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/ScenarioStep.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 
 namespace rc {
 namespace {

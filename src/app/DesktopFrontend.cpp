@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/audio/MixerAudio.h"
-#include "platform/render/AdScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
-#include "platform/render/FramePainter.h"
 #include "platform/render/FramePacer.h"
+#include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/Vehicles.h"
 

@@ -4,17 +4,17 @@
 #include <chrono>
 
 #include "app/Frontend.h"
-#include "app/LevelHook.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
+#include "gamebase/LevelHook.h"
 #include "platform/adsdk/HouseAds.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
-#include "platform/store/SettingsStore.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/store/IdbStore.h"
 #else

@@ -4,9 +4,9 @@
 #include <emscripten.h>
 
 #include "app/WindowedCore.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/audio/MixerAudio.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/FramePacer.h"
 #include "platform/vehicle/Vehicles.h"
 

@@ -7,9 +7,9 @@
 
 #include "ads/ADSPLAY.h"
 #include "flow/LevelSelection.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/ClockText.h"
 #include "platform/vehicle/ControlMode.h"
 
@@ -214,12 +214,12 @@ void Game::resume() {
 
 void Game::Steering() {
   store().setInt(keys::kMyControl, 0);
-  rc::setControlMode(rc::ControlMode::SteeringWheel);
+  rc::setControlMode(engine(), rc::ControlMode::SteeringWheel);
 }
 
 void Game::Touch() {
   store().setInt(keys::kMyControl, 1);
-  rc::setControlMode(rc::ControlMode::TouchButtons);
+  rc::setControlMode(engine(), rc::ControlMode::TouchButtons);
 }
 
 }  // namespace game

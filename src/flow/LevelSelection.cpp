@@ -1,10 +1,10 @@
 #include "flow/LevelSelection.h"
 
 #include "ads/ADSPLAY.h"
-#include "app/LevelHook.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/LevelHook.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Components.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "flow/MainMenu.h"
 
 #include "ads/ADSPLAY.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 #if !defined(RC_PRIVACY_URL) || !defined(RC_MORE_GAMES_URL) || !defined(RC_RATE_URL)
 #error "RC_PRIVACY_URL, RC_MORE_GAMES_URL and RC_RATE_URL come from the build configuration"

@@ -1,8 +1,8 @@
 #include "garage/AutoTypeText.h"
 
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "garage/Utf16.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 

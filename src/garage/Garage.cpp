@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fault.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 

@@ -8,11 +8,11 @@
 
 #include "GameTest.h"
 #include "ads/ADSPLAY.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/adsdk/HouseAds.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 
 namespace game::testing {
 

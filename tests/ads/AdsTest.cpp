@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "ads/ADSPLAY.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 
 namespace game::testing {
 namespace {

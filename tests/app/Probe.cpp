@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "app/LevelHook.h"
+#include "gamebase/LevelHook.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc::testing {
 

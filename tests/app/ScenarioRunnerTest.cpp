@@ -2,7 +2,7 @@
 
 #include "AppFixture.h"
 #include "app/ScenarioStep.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc::testing {
 namespace {

@@ -15,9 +15,8 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineFixture.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
-#include "platform/vehicle/ControlMode.h"
 
 namespace game::testing {
 
@@ -26,7 +25,6 @@ class FlowTest : public GameTest {
   FlowTest() {
     LevelSelection::resetClassState();
     ADSPLAY::resetClassState();
-    rc::setControlMode(rc::ControlMode::TouchButtons);
     engine.setSceneSource(rc::openSceneFolder(RC_TEST_DIR "/flow/fixtures"));
   }
 

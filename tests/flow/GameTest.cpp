@@ -5,7 +5,8 @@
 
 #include "FlowFixture.h"
 #include "flow/Game.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
+#include "platform/vehicle/ControlMode.h"
 
 namespace game::testing {
 namespace {
@@ -260,21 +261,26 @@ TEST_F(GameTest, EveryWayOutOfACompletedLevelStartsWithTimeRunning) {
   }
 }
 
-TEST_F(GameTest, DrivingControlChoiceIsStoredAndHoldsForLaterLevels) {
+TEST_F(GameTest, DrivingControlChoiceIsStoredTracedAndHoldsForLaterLevels) {
   startLevel(1);
+  EXPECT_EQ(rc::controlMode(engine), rc::ControlMode::TouchButtons);
+  const size_t from = trace.size();
+  press("Canvas/Steering");
   press("Canvas/Steering");
   EXPECT_EQ(store().getInt(keys::kMyControl), 0);
-  EXPECT_TRUE(store().hasKey(keys::kMyControl));
-  EXPECT_EQ(rc::controlMode(), rc::ControlMode::SteeringWheel);
-  EXPECT_EQ(static_cast<int>(rc::controlMode()), 2);
+  EXPECT_EQ(static_cast<int>(rc::controlMode(engine)), 2);
 
   game().next();
   engine.step(kDt);
   engine.step(kDt);
-  EXPECT_EQ(rc::controlMode(), rc::ControlMode::SteeringWheel);
+  EXPECT_EQ(rc::controlMode(engine), rc::ControlMode::SteeringWheel);
   press("Canvas/Touch");
   EXPECT_EQ(store().getInt(keys::kMyControl), 1);
-  EXPECT_EQ(static_cast<int>(rc::controlMode()), 0);
+  EXPECT_EQ(static_cast<int>(rc::controlMode(engine)), 0);
+  // A choice that changes nothing is stored again but traces no change of control.
+  EXPECT_EQ(changes(from, {"store", "control"}),
+            (std::vector<std::string>{"store MyControl=0", "control wheel", "store MyControl=0", "store MyControl=1",
+                                      "control buttons"}));
 }
 
 }  // namespace

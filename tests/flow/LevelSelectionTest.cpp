@@ -3,8 +3,8 @@
 #include <map>
 
 #include "FlowFixture.h"
-#include "app/LevelHook.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/LevelHook.h"
+#include "gamebase/StoreKeys.h"
 
 namespace game::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "FlowFixture.h"
 #include "flow/Game.h"
 #include "flow/MainMenu.h"
-#include "flow/StoreKeys.h"
+#include "gamebase/StoreKeys.h"
 
 namespace game::testing {
 namespace {

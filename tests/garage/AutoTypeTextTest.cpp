@@ -6,7 +6,7 @@
 #include "garage/AutoTypeText.h"
 #include "platform/core/EngineFixture.h"
 #include "platform/core/Services.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineFixture.h"
 #include "platform/core/Services.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 
 namespace game {
 namespace {

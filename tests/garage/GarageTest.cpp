@@ -11,7 +11,7 @@
 #include "platform/core/EngineFixture.h"
 #include "platform/core/SceneSource.h"
 #include "platform/core/Services.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 namespace {

@@ -140,7 +140,7 @@ TEST(HudPanels, ThePausePanelsButtonsSitOnItsCardAndItsToggleShowsTheModeInUse) 
     ASSERT_TRUE(session.engine().press(session.engine().findPath(path)->require<rc::Button>()));
     session.engine().step(0.02);
   };
-  const bool onWheel = rc::controlMode() == rc::ControlMode::SteeringWheel;
+  const bool onWheel = rc::controlMode(session.engine()) == rc::ControlMode::SteeringWheel;
   EXPECT_EQ(live("Canvas/Panels/Settings/WheelOn"), onWheel);
   EXPECT_EQ(live("Canvas/Panels/Settings/TouchOn"), !onWheel);
   choose("Canvas/Panels/Settings/Steering");

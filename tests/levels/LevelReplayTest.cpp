@@ -15,7 +15,7 @@
 #include "app/Scenario.h"
 #include "flow/LevelSelection.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 namespace {

@@ -17,8 +17,8 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineFixture.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
-#include "platform/store/SettingsStore.h"
 
 namespace game::testing {
 

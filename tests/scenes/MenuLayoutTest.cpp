@@ -13,14 +13,14 @@
 #include "app/Game.h"
 #include "flow/LevelSelection.h"
 #include "garage/Garage.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/render/AdLayout.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/FontFiles.h"
 #include "platform/render/GlyphCache.h"
 #include "platform/render/TextLayout.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/ui/UiLayout.h"
 
 namespace game {

@@ -13,7 +13,7 @@
 #include "../platform/render/WindowRun.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneSource.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace game {
 namespace {

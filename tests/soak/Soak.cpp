@@ -26,7 +26,7 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RC_SOAK_ASAN 1

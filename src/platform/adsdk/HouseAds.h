@@ -1,7 +1,7 @@
 #pragma once
 // The offline house-ad network: the advertising SDK of AdSdk.h with our own advertisements and
 // no network at all. It is an engine system, so every run has it (installAdNetwork), and it is
-// what the front end draws: it implements rc::AdScreen (platform/render/AdScreen.h).
+// what the front end draws: it implements rc::AdScreen (platform/adsdk/AdScreen.h).
 //
 // What is on screen, for the front end and tests:
 //  - banners(): every banner that is shown and has loaded, in creation order. Sizes are
@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/adsdk/AdSdk.h"
 #include "platform/core/System.h"
-#include "platform/render/AdScreen.h"
 
 namespace rc {
 class Engine;

@@ -5,7 +5,7 @@
 #include "platform/core/Components.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Script.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 

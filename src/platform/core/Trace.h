@@ -2,7 +2,7 @@
 // The trace: one JSON object per line for every observable change, in the order it happened:
 //   {"frame":151,"t":1.500,"u":1.500,"kind":"active","object":"Level1/Gate","value":true}
 // Kinds: active enabled param drag mass kinematic placed text interactable store scene
-// timescale volume sound url quit ad log fault.
+// timescale volume sound url quit ad log fault control.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // Where the advertising network's views go on the canvas (canvas units, y up).
-#include "platform/render/AdScreen.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/ui/UiLayout.h"
 
 namespace rc {

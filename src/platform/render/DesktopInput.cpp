@@ -4,10 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AdLayout.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/KeysHeld.h"
 #include "platform/ui/HitTest.h"
 #include "platform/ui/UiInput.h"

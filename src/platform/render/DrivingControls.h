@@ -55,6 +55,7 @@ class DrivingControls {
 
   bool padHeld(TouchButton button) const;
   float wheelAngle() const { return controls_.wheelAngle(); }
+  ControlMode mode() const { return controls_.mode(); }
   // The wheel as drawn: where the finger holds it, else turned as far as the driven vehicle
   // steers, whatever steers it (keys, a controller, the wheel springing back).
   float wheelShown(const Engine& engine) const;

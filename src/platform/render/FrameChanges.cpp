@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/ButtonLook.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"
@@ -82,7 +82,7 @@ bool FrameChanges::needsDrawing(const Engine& engine, Vec2 drawable, const Point
   }
 
   if (looks.controls) {
-    const ControlMode mode = controlMode();
+    const ControlMode mode = looks.controls->mode();
     put(mode);
     for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize)) put(looks.controls->padHeld(pad.button));
     put(looks.controls->wheelShown(engine));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AdLayout.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/ButtonLook.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"
@@ -109,7 +109,7 @@ void FramePainter::label(const Rect& rect, const std::string& utf8, float pixelS
 void FramePainter::drawControls(const CanvasFit& fit, float wheelAngle, const DrivingControls& controls) {
   const Color idle{0.08f, 0.09f, 0.1f, 0.42f}, held{1.0f, 1.0f, 1.0f, 0.55f}, edge{1.0f, 1.0f, 1.0f, 0.75f};
   const float s = fit.scale;
-  const ControlMode mode = controlMode();
+  const ControlMode mode = controls.mode();
   for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize)) {
     const bool down = controls.padHeld(pad.button);
     const Vec2 c = toWindowPoint(fit, pad.center);

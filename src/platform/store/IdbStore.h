@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 

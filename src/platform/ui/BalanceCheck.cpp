@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 

@@ -11,7 +11,7 @@ void ControlModeMark::reflect(ClassInfo<ControlModeMark>& c) {
 }
 
 void ControlModeMark::onFrame() {
-  const bool onWheel = controlMode() == ControlMode::SteeringWheel;
+  const bool onWheel = controlMode(engine()) == ControlMode::SteeringWheel;
   wheel->setActive(onWheel);
   buttons->setActive(!onWheel);
 }

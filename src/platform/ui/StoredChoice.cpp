@@ -1,7 +1,7 @@
 #include "platform/ui/StoredChoice.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 

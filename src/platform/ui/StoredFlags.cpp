@@ -1,7 +1,7 @@
 #include "platform/ui/StoredFlags.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 

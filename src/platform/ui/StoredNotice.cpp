@@ -1,6 +1,6 @@
 #include "platform/ui/StoredNotice.h"
 
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/ClockText.h"
 
 namespace rc {

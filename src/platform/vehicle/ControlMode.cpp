@@ -1,14 +1,21 @@
 #include "platform/vehicle/ControlMode.h"
 
-namespace rc {
-namespace {
-ControlMode& current() {
-  static ControlMode mode = ControlMode::TouchButtons;
-  return mode;
-}
-}  // namespace
+#include <memory>
 
-ControlMode controlMode() { return current(); }
-void setControlMode(ControlMode mode) { current() = mode; }
+#include "platform/core/Engine.h"
+#include "platform/vehicle/VehicleControls.h"
+
+namespace rc {
+
+ControlMode controlMode(const Engine& engine) {
+  const auto* controls = engine.findSystem<VehicleControls>();
+  return controls ? controls->mode() : ControlMode::TouchButtons;
+}
+
+void setControlMode(Engine& engine, ControlMode mode) {
+  auto* controls = engine.findSystem<VehicleControls>();
+  if (!controls) controls = &engine.addSystem(std::make_unique<VehicleControls>(engine));
+  controls->setMode(mode);
+}
 
 }  // namespace rc

@@ -23,7 +23,15 @@ float pair(bool negative, bool positive) { return (positive ? 1.0f : 0.0f) - (ne
 
 }  // namespace
 
-VehicleControls::VehicleControls(Engine& engine) : engine_(engine), lastMode_(controlMode()) {}
+VehicleControls::VehicleControls(Engine& engine) : engine_(engine) {}
+
+void VehicleControls::setMode(ControlMode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  Trace& trace = engine_.trace();
+  if (trace.on("control"))
+    trace.emit("control", nullptr, {{"value", mode == ControlMode::SteeringWheel ? "wheel" : "buttons"}});
+}
 
 bool VehicleControls::keyDown(std::string_view key) { return setKey(key, true); }
 bool VehicleControls::keyUp(std::string_view key) { return setKey(key, false); }
@@ -81,13 +89,13 @@ void VehicleControls::applyController() {
 
 void VehicleControls::pressButton(TouchButton button, bool down) {
   const bool steering = button == TouchButton::Left || button == TouchButton::Right;
-  if (down && steering && controlMode() != ControlMode::TouchButtons) return;  // not shown
+  if (down && steering && mode_ != ControlMode::TouchButtons) return;  // not shown
   buttons_[static_cast<int>(button)] = down;
   applyScreen();
 }
 
 void VehicleControls::wheelDrag(float degrees) {
-  if (controlMode() != ControlMode::SteeringWheel) return;
+  if (mode_ != ControlMode::SteeringWheel) return;
   wheel_ = std::clamp(degrees, -kWheelLock, kWheelLock);
   wheelHeld_ = true;
   applyScreen();
@@ -99,7 +107,7 @@ void VehicleControls::applyScreen() {
   Input& in = engine_.input();
   const auto on = [this](TouchButton b) { return buttons_[static_cast<int>(b)]; };
   float steer = 0.0f;
-  if (controlMode() == ControlMode::SteeringWheel)
+  if (mode_ == ControlMode::SteeringWheel)
     steer = wheel_ / kWheelLock;
   else
     steer = pair(on(TouchButton::Left), on(TouchButton::Right));
@@ -120,7 +128,7 @@ void VehicleControls::releaseAll() {
 }
 
 void VehicleControls::input() {
-  const ControlMode mode = controlMode();
+  const ControlMode mode = mode_;
   if (mode != lastMode_) {
     // The layer that went away lets go of what it held.
     lastMode_ = mode;

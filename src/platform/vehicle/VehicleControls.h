@@ -6,7 +6,7 @@
 //  - Keyboard: arrows or WASD, Space for the handbrake (window-system key names).
 //  - Game controller: the left stick, or the triggers for throttle and brake; a button for the
 //    handbrake. A small dead zone keeps a resting stick at 0.
-//  - On-screen, by the process-wide control mode (ControlMode.h): touch buttons (mode 0: left,
+//  - On-screen, by the control mode kept here (ControlMode.h): touch buttons (mode 0: left,
 //    right, accelerate, brake), or a steering wheel (mode 2: dragged to turn, springing back
 //    when let go) with the accelerate and brake pedals. The buttons of the other mode do
 //    nothing, and a switch of mode lets go of them.
@@ -47,8 +47,10 @@ class VehicleControls final : public EngineSystem {
   void controllerHandbrake(bool down);
   void controllerLost();
 
-  // The layer the vehicle shows now.
-  ControlMode mode() const { return controlMode(); }
+  // The layer the vehicle shows now; a change is traced and lets go of the other layer's
+  // buttons at the next input step.
+  ControlMode mode() const { return mode_; }
+  void setMode(ControlMode mode);
   // A press or release of an on-screen button. Left and Right belong to the touch buttons;
   // the pedals and the handbrake to both layers.
   void pressButton(TouchButton button, bool down);
@@ -78,7 +80,8 @@ class VehicleControls final : public EngineSystem {
   bool buttons_[5] = {};
   float wheel_ = 0.0f;
   bool wheelHeld_ = false;
-  ControlMode lastMode_;
+  ControlMode mode_ = ControlMode::TouchButtons;
+  ControlMode lastMode_ = ControlMode::TouchButtons;
 };
 
 }  // namespace rc

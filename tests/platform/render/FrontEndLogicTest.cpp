@@ -211,7 +211,6 @@ TEST(TextLayoutTest, Utf8DecodesAndBrokenBytesShowAsReplacements) {
 class DrivingPadsTest : public ::testing::Test {
  protected:
   DrivingPadsTest() : controls(engine), pads(controls) {}
-  ~DrivingPadsTest() override { setControlMode(ControlMode::TouchButtons); }
   Vec2 centre(TouchButton b) const {
     for (const ControlPad& p : DrivingControls::pads(controls.mode(), kCanvas))
       if (p.button == b) return p.center;
@@ -237,7 +236,7 @@ TEST_F(DrivingPadsTest, APadHeldByTwoFingersStaysDownUntilBothLetGo) {
 }
 
 TEST_F(DrivingPadsTest, TheWheelLayerHasNoSteeringPadsAndItsWheelStopsAtFullLock) {
-  setControlMode(ControlMode::SteeringWheel);
+  controls.setMode(ControlMode::SteeringWheel);
   for (const ControlPad& p : DrivingControls::pads(ControlMode::SteeringWheel, kCanvas))
     EXPECT_TRUE(p.button != TouchButton::Left && p.button != TouchButton::Right);
   const WheelPlace w = DrivingControls::wheel(kCanvas);

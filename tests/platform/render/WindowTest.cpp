@@ -15,8 +15,8 @@
 
 #include "PngRead.h"
 #include "WindowRun.h"
+#include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AdScreen.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/vehicle/ControlMode.h"
@@ -333,11 +333,11 @@ TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
 }
 
 TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
-  setControlMode(ControlMode::SteeringWheel);
   WindowRun run;
   // The wheel's centre at 1280x720 is (215, 505); the finger takes it right of the centre
   // and sweeps a quarter turn clockwise to below it.
-  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+  run.beforeFrame = [](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 0) setControlMode(engine, ControlMode::SteeringWheel);
     if (frame == 5) pushFinger(4, 315, 505, true, 1280, 720);
     if (frame == 6) pushFingerMove(4, 286, 576, 1280, 720);
     if (frame == 7) pushFingerMove(4, 215, 605, 1280, 720);
@@ -349,7 +349,6 @@ TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
   };
   const std::string shot = file("wheel.png");
   const int status = run.run({"--scene", "Drive", "--frames", "16", "--fixed-dt", "0.05", "--screenshot", shot});
-  setControlMode(ControlMode::TouchButtons);
   ASSERT_EQ(status, 0) << run.err;
   EXPECT_NEAR(steer[7], 0.5f, 0.02f);
   EXPECT_NEAR(steer[8], 0.5f, 0.02f) << "held, it stays where the finger put it";
@@ -365,9 +364,9 @@ TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
 
 // At rest the wheel's light mark is at its top; steered to full lock it is at the bottom.
 TEST(WindowTest, TheSteeringWheelShowsKeyboardSteering) {
-  setControlMode(ControlMode::SteeringWheel);
   WindowRun run;
-  run.beforeFrame = [](int64_t frame, Engine&, DesktopFrontend&) {
+  run.beforeFrame = [](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 0) setControlMode(engine, ControlMode::SteeringWheel);
     if (frame == 3) pushKey(SDLK_RIGHT, true);
   };
   float share = 0.0f;
@@ -377,7 +376,6 @@ TEST(WindowTest, TheSteeringWheelShowsKeyboardSteering) {
   };
   const std::string shot = file("wheel-keys.png");
   const int status = run.run({"--scene", "Drive", "--frames", "12", "--fixed-dt", "0.05", "--screenshot", shot});
-  setControlMode(ControlMode::TouchButtons);
   ASSERT_EQ(status, 0) << run.err;
   EXPECT_EQ(share, 1.0f);
   const PixelImage img = readPng(shot);

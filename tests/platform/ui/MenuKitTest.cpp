@@ -7,7 +7,7 @@
 #include "UiFixture.h"
 #include "platform/core/EngineFixture.h"
 #include "platform/core/Services.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/BalanceCheck.h"
 #include "platform/ui/ChoiceCursor.h"
 #include "platform/ui/KeepText.h"

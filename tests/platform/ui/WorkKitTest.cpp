@@ -7,7 +7,7 @@
 
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
-#include "platform/store/SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/ui/ClockText.h"
 #include "platform/ui/ControlModeMark.h"
 #include "platform/ui/GroupProgress.h"
@@ -146,21 +146,20 @@ TEST(ClockText, TenthsMinutesAndHours) {
 
 TEST(ControlModeMark, MarksTheModeInUseWhateverSetIt) {
   Engine engine;
-  const ControlMode before = controlMode();
   GameObject& wheel = engine.createObject("WheelOn");
   GameObject& buttons = engine.createObject("TouchOn");
   auto& mark = engine.createObject("Panel").add<ControlModeMark>();
   mark.wheel = wheel;
   mark.buttons = buttons;
-  setControlMode(ControlMode::SteeringWheel);
+  EXPECT_EQ(controlMode(engine), ControlMode::TouchButtons);
+  setControlMode(engine, ControlMode::SteeringWheel);
   engine.step(0.02);
   EXPECT_TRUE(wheel.activeSelf());
   EXPECT_FALSE(buttons.activeSelf());
-  setControlMode(ControlMode::TouchButtons);
+  setControlMode(engine, ControlMode::TouchButtons);
   engine.step(0.02);
   EXPECT_FALSE(wheel.activeSelf());
   EXPECT_TRUE(buttons.activeSelf());
-  setControlMode(before);
 }
 
 }  // namespace

@@ -10,9 +10,6 @@ namespace {
 
 class ControlsTest : public VehicleTest {
  protected:
-  ControlsTest() { setControlMode(ControlMode::TouchButtons); }
-  ~ControlsTest() override { setControlMode(ControlMode::TouchButtons); }
-
   struct Drive {
     float steering;
     Vec3 moved;
@@ -42,7 +39,7 @@ TEST_F(ControlsTest, TouchButtonsAndTheWheelSteerAsTheKeyboardDoes) {
     layer.controls.pressButton(TouchButton::Right, true);
     layer.controls.pressButton(TouchButton::Accelerate, true);
   });
-  setControlMode(ControlMode::SteeringWheel);
+  setControlMode(engine, ControlMode::SteeringWheel);
   const Drive wheel = drive([&] {
     layer.controls.wheelDrag(VehicleControls::kWheelLock);  // full lock to the right
     layer.controls.pressButton(TouchButton::Accelerate, true);
@@ -65,7 +62,7 @@ TEST_F(ControlsTest, EachOnScreenLayerAnswersOnlyInItsMode) {
   EXPECT_EQ(axis("Vertical"), -1.0f);
 
   // The switch to the wheel lets go of the buttons that went away; the pedals stay held.
-  setControlMode(ControlMode::SteeringWheel);
+  setControlMode(engine, ControlMode::SteeringWheel);
   engine.step(kFrame);
   EXPECT_EQ(axis("Horizontal"), 0.0f);
   EXPECT_FALSE(layer.controls.held(TouchButton::Left));

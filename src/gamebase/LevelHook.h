@@ -1,6 +1,6 @@
 #pragma once
 // The selected level belongs to the level-selection script. Game code hands the app a way to
-// set it, so --level and a scenario's "level" need no game header here:
+// set it, so --level and a scenario's "level" need no game header in the program:
 //   static const bool hooked = rc::setLevelSelector([](int32_t index) { LevelSelection::LevelNum = index; });
 // Header-only, so a script library registers it without linking the app.
 #include <cstdint>
