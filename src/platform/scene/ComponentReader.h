@@ -43,7 +43,7 @@ class ComponentContext {
   void onlyKeys(const nlohmann::json& v, const std::string& key, std::initializer_list<const char*> allowed);
   // The failure of onlyKeys (through fail): `member` of `key` is none of `allowed`, then `also`.
   void unknownKey(const std::string& key, const std::string& member, std::span<const char* const> allowed,
-                               std::string_view also = {});
+                  std::string_view also = {});
 
  private:
   float element(const nlohmann::json& v, size_t i, const std::string& key);
