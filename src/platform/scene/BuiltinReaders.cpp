@@ -15,12 +15,46 @@ namespace {
 
 using json = nlohmann::json;
 
-// Runs `read` on the member `name` of `v` when it is there, with its full key.
-template <class F>
-void with(const json& v, const std::string& key, const char* name, F&& read) {
-  auto it = v.find(name);
-  if (it != v.end()) read(*it, key + "." + name);
-}
+// One key of a component: its name in scene files and how its value is read into `T`.
+template <class T>
+struct Member {
+  const char* name;
+  void (*read)(T& into, ComponentContext& c, const json& value, const std::string& key);
+};
+
+// A component's keys from its table: `v` may hold only those (and "enabled", which the loader
+// took out already), and they are read in the table's order.
+template <class T, size_t N>
+class Members {
+ public:
+  Members(ComponentContext& c, const json& v, const std::string& key, const std::array<Member<T>, N>& table)
+      : c_(c), key_(key), table_(table) {
+    if (!v.is_object()) c.fail(key, "expected an object");
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      size_t i = 0;
+      while (i < N && it.key() != table[i].name) ++i;
+      if (i == N) {
+        std::array<const char*, N> names;
+        for (size_t k = 0; k < N; ++k) names[k] = table[k].name;
+        c.unknownKey(key, it.key(), names, "enabled");
+      } else {
+        found_[i] = &it.value();
+      }
+    }
+  }
+  bool has(size_t i) const { return found_[i] != nullptr; }
+  // Reads the keys present among table[from, to).
+  void read(T& into, size_t from = 0, size_t to = N) const {
+    for (size_t i = from; i < to; ++i)
+      if (found_[i]) table_[i].read(into, c_, *found_[i], key_ + "." + table_[i].name);
+  }
+
+ private:
+  ComponentContext& c_;
+  const std::string& key_;
+  const std::array<Member<T>, N>& table_;
+  std::array<const json*, N> found_{};
+};
 
 template <class E, size_t N>
 E choice(ComponentContext& c, const json& v, const std::string& key, const std::array<std::pair<const char*, E>, N>& names) {
@@ -46,10 +80,9 @@ float nonNegative(ComponentContext& c, const json& v, const std::string& key) {
   return x;
 }
 
-void readShape(const json& v, ComponentContext& c) {
-  const std::string k = "shape";
-  c.onlyKeys(v, k, {"kind", "size", "offset", "color", "shadow", "enabled"});
-  auto& s = c.object().add<Shape>();
+using Key = const std::string&;
+
+void readShape(const json& v, ComponentContext& ctx) {
   using K = Shape::Kind;
   static constexpr std::array<std::pair<const char*, K>, 7> kinds{{{"box", K::Box},
                                                                    {"cylinder", K::Cylinder},
@@ -58,112 +91,139 @@ void readShape(const json& v, ComponentContext& c) {
                                                                    {"wheel", K::Wheel},
                                                                    {"plane", K::Plane},
                                                                    {"cone", K::Cone}}};
-  with(v, k, "kind", [&](const json& x, const std::string& key) { s.kind = choice(c, x, key, kinds); });
-  with(v, k, "size", [&](const json& x, const std::string& key) { s.size = c.vec3(x, key); });
-  with(v, k, "offset", [&](const json& x, const std::string& key) { s.offset = c.vec3(x, key); });
-  with(v, k, "color", [&](const json& x, const std::string& key) { s.color = c.color(x, key); });
-  with(v, k, "shadow", [&](const json& x, const std::string& key) { s.castShadow = c.boolean(x, key); });
+  static const std::array<Member<Shape>, 5> table{{
+      {"kind", [](Shape& s, ComponentContext& c, const json& x, Key key) { s.kind = choice(c, x, key, kinds); }},
+      {"size", [](Shape& s, ComponentContext& c, const json& x, Key key) { s.size = c.vec3(x, key); }},
+      {"offset", [](Shape& s, ComponentContext& c, const json& x, Key key) { s.offset = c.vec3(x, key); }},
+      {"color", [](Shape& s, ComponentContext& c, const json& x, Key key) { s.color = c.color(x, key); }},
+      {"shadow", [](Shape& s, ComponentContext& c, const json& x, Key key) { s.castShadow = c.boolean(x, key); }},
+  }};
+  static const std::string k = "shape";
+  Members members(ctx, v, k, table);
+  members.read(ctx.object().add<Shape>());
 }
 
-void readRigidBody(const json& v, ComponentContext& c) {
-  const std::string k = "rigidbody";
-  c.onlyKeys(v, k, {"mass", "drag", "angularDrag", "kinematic", "gravity", "enabled"});
-  c.count(ComponentContext::Budget::RigidBodies, 1, k);
-  auto& b = c.object().add<RigidBody>();
-  with(v, k, "mass", [&](const json& x, const std::string& key) { b.setMass(positive(c, x, key)); });
-  with(v, k, "drag", [&](const json& x, const std::string& key) { b.setDrag(nonNegative(c, x, key)); });
-  with(v, k, "angularDrag",
-       [&](const json& x, const std::string& key) { b.setAngularDrag(nonNegative(c, x, key)); });
-  with(v, k, "kinematic", [&](const json& x, const std::string& key) { b.setKinematic(c.boolean(x, key)); });
-  with(v, k, "gravity", [&](const json& x, const std::string& key) { b.setUseGravity(c.boolean(x, key)); });
+void readRigidBody(const json& v, ComponentContext& ctx) {
+  using B = RigidBody;
+  static const std::array<Member<B>, 5> table{{
+      {"mass", [](B& b, ComponentContext& c, const json& x, Key key) { b.setMass(positive(c, x, key)); }},
+      {"drag", [](B& b, ComponentContext& c, const json& x, Key key) { b.setDrag(nonNegative(c, x, key)); }},
+      {"angularDrag", [](B& b, ComponentContext& c, const json& x, Key key) { b.setAngularDrag(nonNegative(c, x, key)); }},
+      {"kinematic", [](B& b, ComponentContext& c, const json& x, Key key) { b.setKinematic(c.boolean(x, key)); }},
+      {"gravity", [](B& b, ComponentContext& c, const json& x, Key key) { b.setUseGravity(c.boolean(x, key)); }},
+  }};
+  static const std::string k = "rigidbody";
+  Members members(ctx, v, k, table);
+  ctx.count(ComponentContext::Budget::RigidBodies, 1, k);
+  members.read(ctx.object().add<RigidBody>());
 }
 
-void readCamera(const json& v, ComponentContext& c) {
-  const std::string k = "camera";
-  c.onlyKeys(v, k, {"fov", "near", "far", "depth", "follow", "offset", "enabled"});
-  auto& cam = c.object().add<Camera>();
-  with(v, k, "fov", [&](const json& x, const std::string& key) {
-    cam.fieldOfView = positive(c, x, key);
-    if (cam.fieldOfView >= 180.0f) c.fail(key, "must be below 180");
-  });
-  with(v, k, "near", [&](const json& x, const std::string& key) { cam.nearPlane = positive(c, x, key); });
-  with(v, k, "far", [&](const json& x, const std::string& key) { cam.farPlane = c.number(x, key); });
-  if (cam.farPlane <= cam.nearPlane) c.fail(k + (v.contains("far") ? ".far" : ".near"), "far must lie beyond near");
-  with(v, k, "depth", [&](const json& x, const std::string& key) { cam.depth = c.integer(x, key); });
-  with(v, k, "offset", [&](const json& x, const std::string& key) { cam.followOffset = c.vec3(x, key); });
-  with(v, k, "follow", [&](const json& x, const std::string& key) {
-    if (x.is_null()) return;
-    c.afterObjects([&cam, path = x, key](const ComponentContext::Resolver& resolve) {
-      cam.follow = resolve(path, key).id();
-    });
-  });
+void readCamera(const json& v, ComponentContext& ctx) {
+  static const std::array<Member<Camera>, 6> table{{
+      {"fov",
+       [](Camera& cam, ComponentContext& c, const json& x, Key key) {
+         cam.fieldOfView = positive(c, x, key);
+         if (cam.fieldOfView >= 180.0f) c.fail(key, "must be below 180");
+       }},
+      {"near", [](Camera& cam, ComponentContext& c, const json& x, Key key) { cam.nearPlane = positive(c, x, key); }},
+      {"far", [](Camera& cam, ComponentContext& c, const json& x, Key key) { cam.farPlane = c.number(x, key); }},
+      {"depth", [](Camera& cam, ComponentContext& c, const json& x, Key key) { cam.depth = c.integer(x, key); }},
+      {"follow",
+       [](Camera& cam, ComponentContext& c, const json& x, Key key) {
+         if (x.is_null()) return;
+         c.afterObjects([&cam, path = x, key](const ComponentContext::Resolver& resolve) {
+           cam.follow = resolve(path, key).id();
+         });
+       }},
+      {"offset", [](Camera& cam, ComponentContext& c, const json& x, Key key) { cam.followOffset = c.vec3(x, key); }},
+  }};
+  static const std::string k = "camera";
+  Members members(ctx, v, k, table);
+  auto& cam = ctx.object().add<Camera>();
+  members.read(cam, 0, 3);  // fov, near, far
+  if (cam.farPlane <= cam.nearPlane) ctx.fail(k + (members.has(2) ? ".far" : ".near"), "far must lie beyond near");
+  members.read(cam, 3);
 }
 
-void readCanvas(const json& v, ComponentContext& c) {
-  c.onlyKeys(v, "canvas", {"order", "enabled"});
-  auto& canvas = c.object().add<Canvas>();
-  with(v, "canvas", "order", [&](const json& x, const std::string& key) { canvas.order = c.integer(x, key); });
+void readCanvas(const json& v, ComponentContext& ctx) {
+  static const std::array<Member<Canvas>, 1> table{{
+      {"order", [](Canvas& canvas, ComponentContext& c, const json& x, Key key) { canvas.order = c.integer(x, key); }},
+  }};
+  static const std::string k = "canvas";
+  Members members(ctx, v, k, table);
+  members.read(ctx.object().add<Canvas>());
 }
 
 struct Anchor {
   Vec2 min, max, pivot;
 };
 
-void readRect(const json& v, ComponentContext& c) {
-  const std::string k = "rect";
-  c.onlyKeys(v, k, {"anchor", "anchorMin", "anchorMax", "pivot", "position", "size", "enabled"});
-  auto& r = c.object().add<UIRect>();
-  if (auto it = v.find("anchor"); it != v.end()) {
-    for (const char* explicitKey : {"anchorMin", "anchorMax", "pivot"})
-      if (v.contains(explicitKey)) c.fail(k + "." + explicitKey, "give either \"anchor\" or anchorMin, anchorMax and pivot");
-    static constexpr std::array<std::pair<const char*, Anchor>, 10> presets{{
-        {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}},
-        {"top", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}}},
-        {"bottom", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}},
-        {"left", {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}}},
-        {"right", {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}}},
-        {"top-left", {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}},
-        {"top-right", {{1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}}},
-        {"bottom-left", {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}},
-        {"bottom-right", {{1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}}},
-        {"stretch", {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}}},
-    }};
-    Anchor a = choice(c, *it, k + ".anchor", presets);
-    r.anchorMin = a.min;
-    r.anchorMax = a.max;
-    r.pivot = a.pivot;
-    // A stretched rect fills its parent unless a size says by how much more or less.
-    if (a.min != a.max) r.size = Vec2(0.0f);
-  }
-  with(v, k, "anchorMin", [&](const json& x, const std::string& key) { r.anchorMin = c.vec2(x, key); });
-  with(v, k, "anchorMax", [&](const json& x, const std::string& key) { r.anchorMax = c.vec2(x, key); });
-  with(v, k, "pivot", [&](const json& x, const std::string& key) { r.pivot = c.vec2(x, key); });
-  with(v, k, "position", [&](const json& x, const std::string& key) { r.position = c.vec2(x, key); });
-  with(v, k, "size", [&](const json& x, const std::string& key) { r.size = c.vec2(x, key); });
+void readAnchor(UIRect& r, ComponentContext& c, const json& x, Key key) {
+  static constexpr std::array<std::pair<const char*, Anchor>, 10> presets{{
+      {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}},
+      {"top", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}}},
+      {"bottom", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}},
+      {"left", {{0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}}},
+      {"right", {{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}}},
+      {"top-left", {{0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f}}},
+      {"top-right", {{1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}}},
+      {"bottom-left", {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}},
+      {"bottom-right", {{1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}}},
+      {"stretch", {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}}},
+  }};
+  Anchor a = choice(c, x, key, presets);
+  r.anchorMin = a.min;
+  r.anchorMax = a.max;
+  r.pivot = a.pivot;
+  // A stretched rect fills its parent unless a size says by how much more or less.
+  if (a.min != a.max) r.size = Vec2(0.0f);
 }
 
-void readImage(const json& v, ComponentContext& c) {
-  const std::string k = "image";
-  c.onlyKeys(v, k, {"color", "radius", "border", "borderColor", "blocksInput", "enabled"});
-  auto& img = c.object().add<Image>();
-  with(v, k, "color", [&](const json& x, const std::string& key) { img.color = c.color(x, key); });
-  with(v, k, "radius", [&](const json& x, const std::string& key) { img.cornerRadius = nonNegative(c, x, key); });
-  with(v, k, "border", [&](const json& x, const std::string& key) { img.borderWidth = nonNegative(c, x, key); });
-  with(v, k, "borderColor", [&](const json& x, const std::string& key) { img.borderColor = c.color(x, key); });
-  with(v, k, "blocksInput", [&](const json& x, const std::string& key) { img.blocksInput = c.boolean(x, key); });
+void readRect(const json& v, ComponentContext& ctx) {
+  static const std::array<Member<UIRect>, 6> table{{
+      {"anchor", readAnchor},
+      {"anchorMin", [](UIRect& r, ComponentContext& c, const json& x, Key key) { r.anchorMin = c.vec2(x, key); }},
+      {"anchorMax", [](UIRect& r, ComponentContext& c, const json& x, Key key) { r.anchorMax = c.vec2(x, key); }},
+      {"pivot", [](UIRect& r, ComponentContext& c, const json& x, Key key) { r.pivot = c.vec2(x, key); }},
+      {"position", [](UIRect& r, ComponentContext& c, const json& x, Key key) { r.position = c.vec2(x, key); }},
+      {"size", [](UIRect& r, ComponentContext& c, const json& x, Key key) { r.size = c.vec2(x, key); }},
+  }};
+  static const std::string k = "rect";
+  Members members(ctx, v, k, table);
+  auto& r = ctx.object().add<UIRect>();
+  if (members.has(0))
+    for (size_t i = 1; i <= 3; ++i)  // anchorMin, anchorMax, pivot
+      if (members.has(i))
+        ctx.fail(k + "." + table[i].name, "give either \"anchor\" or anchorMin, anchorMax and pivot");
+  members.read(r);
 }
 
-void readText(const json& v, ComponentContext& c) {
-  const std::string k = "text";
-  c.onlyKeys(v, k, {"text", "size", "color", "align", "bold", "enabled"});
-  auto& t = c.object().add<Text>();
+void readImage(const json& v, ComponentContext& ctx) {
+  static const std::array<Member<Image>, 5> table{{
+      {"color", [](Image& img, ComponentContext& c, const json& x, Key key) { img.color = c.color(x, key); }},
+      {"radius", [](Image& img, ComponentContext& c, const json& x, Key key) { img.cornerRadius = nonNegative(c, x, key); }},
+      {"border", [](Image& img, ComponentContext& c, const json& x, Key key) { img.borderWidth = nonNegative(c, x, key); }},
+      {"borderColor", [](Image& img, ComponentContext& c, const json& x, Key key) { img.borderColor = c.color(x, key); }},
+      {"blocksInput", [](Image& img, ComponentContext& c, const json& x, Key key) { img.blocksInput = c.boolean(x, key); }},
+  }};
+  static const std::string k = "image";
+  Members members(ctx, v, k, table);
+  members.read(ctx.object().add<Image>());
+}
+
+void readText(const json& v, ComponentContext& ctx) {
   using A = Text::Align;
   static constexpr std::array<std::pair<const char*, A>, 3> aligns{{{"left", A::Left}, {"center", A::Center}, {"right", A::Right}}};
-  with(v, k, "text", [&](const json& x, const std::string& key) { t.setText(c.text(x, key)); });
-  with(v, k, "size", [&](const json& x, const std::string& key) { t.fontSize = positive(c, x, key); });
-  with(v, k, "color", [&](const json& x, const std::string& key) { t.color = c.color(x, key); });
-  with(v, k, "align", [&](const json& x, const std::string& key) { t.align = choice(c, x, key, aligns); });
-  with(v, k, "bold", [&](const json& x, const std::string& key) { t.bold = c.boolean(x, key); });
+  static const std::array<Member<Text>, 5> table{{
+      {"text", [](Text& t, ComponentContext& c, const json& x, Key key) { t.setText(c.text(x, key)); }},
+      {"size", [](Text& t, ComponentContext& c, const json& x, Key key) { t.fontSize = positive(c, x, key); }},
+      {"color", [](Text& t, ComponentContext& c, const json& x, Key key) { t.color = c.color(x, key); }},
+      {"align", [](Text& t, ComponentContext& c, const json& x, Key key) { t.align = choice(c, x, key, aligns); }},
+      {"bold", [](Text& t, ComponentContext& c, const json& x, Key key) { t.bold = c.boolean(x, key); }},
+  }};
+  static const std::string k = "text";
+  Members members(ctx, v, k, table);
+  members.read(ctx.object().add<Text>());
 }
 
 // One onClick entry: {"target": path, "call": "Class.method", "arg": int}.
@@ -189,46 +249,57 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
   return b;
 }
 
-void readButton(const json& v, ComponentContext& c) {
-  const std::string k = "button";
-  c.onlyKeys(v, k, {"interactable", "key", "onClick", "onRefused", "normal", "pressed", "disabled", "enabled"});
-  auto& button = c.object().add<Button>();
-  with(v, k, "interactable", [&](const json& x, const std::string& key) { button.setInteractable(c.boolean(x, key)); });
-  with(v, k, "key", [&](const json& x, const std::string& key) {
-    button.key = c.text(x, key);
-    if (button.key.empty()) c.fail(key, "expected a key name");
-  });
-  with(v, k, "normal", [&](const json& x, const std::string& key) { button.normalColor = c.color(x, key); });
-  with(v, k, "pressed", [&](const json& x, const std::string& key) { button.pressedColor = c.color(x, key); });
-  with(v, k, "disabled", [&](const json& x, const std::string& key) { button.disabledColor = c.color(x, key); });
-  // Targets are found once every object and script of the scene exists.
-  auto readBindings = [&c](std::vector<Binding>& into, const json& x, const std::string& key) {
-    if (!x.is_array()) c.fail(key, "expected an array of {\"target\", \"call\", \"arg\"}");
-    for (size_t i = 0; i < x.size(); ++i) {
-      std::string entry = key + "[" + std::to_string(i) + "]";
-      into.push_back(readBinding(x[i], entry, c));
-      c.afterObjects([&c, &into, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
-        Binding& b = into[i];
-        GameObject& o = resolve(target, entry + ".target");
-        bool carries = false;
-        for (auto& comp : o.components())
-          if (auto* s = dynamic_cast<Script*>(comp.get()); s && s->className() == b.className) carries = true;
-        if (!carries) c.fail(entry + ".target", "object " + o.path() + " has no script " + b.className);
-        b.target = o.id();
-      });
-    }
-  };
-  with(v, k, "onClick", [&](const json& x, const std::string& key) { readBindings(button.bindings, x, key); });
-  with(v, k, "onRefused", [&](const json& x, const std::string& key) { readBindings(button.refused, x, key); });
+// Targets are found once every object and script of the scene exists.
+void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x, const std::string& key) {
+  if (!x.is_array()) c.fail(key, "expected an array of {\"target\", \"call\", \"arg\"}");
+  for (size_t i = 0; i < x.size(); ++i) {
+    std::string entry = key + "[" + std::to_string(i) + "]";
+    into.push_back(readBinding(x[i], entry, c));
+    c.afterObjects([&c, &into, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
+      Binding& b = into[i];
+      GameObject& o = resolve(target, entry + ".target");
+      bool carries = false;
+      for (auto& comp : o.components())
+        if (auto* s = dynamic_cast<Script*>(comp.get()); s && s->className() == b.className) carries = true;
+      if (!carries) c.fail(entry + ".target", "object " + o.path() + " has no script " + b.className);
+      b.target = o.id();
+    });
+  }
 }
 
-void readAudio(const json& v, ComponentContext& c) {
-  const std::string k = "audio";
-  c.onlyKeys(v, k, {"clip", "volume", "playOnLive", "enabled"});
-  auto& a = c.object().add<AudioSource>();
-  with(v, k, "clip", [&](const json& x, const std::string& key) { a.clip = c.text(x, key); });
-  with(v, k, "volume", [&](const json& x, const std::string& key) { a.volume = nonNegative(c, x, key); });
-  with(v, k, "playOnLive", [&](const json& x, const std::string& key) { a.playOnLive = c.boolean(x, key); });
+void readButton(const json& v, ComponentContext& ctx) {
+  // Read in this order; the table's order is that of the message naming the keys.
+  enum : size_t { Interactable, KeyName, OnClick, OnRefused, Normal, Pressed, Disabled };
+  static const std::array<Member<Button>, 7> table{{
+      {"interactable", [](Button& b, ComponentContext& c, const json& x, Key key) { b.setInteractable(c.boolean(x, key)); }},
+      {"key",
+       [](Button& b, ComponentContext& c, const json& x, Key key) {
+         b.key = c.text(x, key);
+         if (b.key.empty()) c.fail(key, "expected a key name");
+       }},
+      {"onClick", [](Button& b, ComponentContext& c, const json& x, Key key) { readBindings(b.bindings, c, x, key); }},
+      {"onRefused", [](Button& b, ComponentContext& c, const json& x, Key key) { readBindings(b.refused, c, x, key); }},
+      {"normal", [](Button& b, ComponentContext& c, const json& x, Key key) { b.normalColor = c.color(x, key); }},
+      {"pressed", [](Button& b, ComponentContext& c, const json& x, Key key) { b.pressedColor = c.color(x, key); }},
+      {"disabled", [](Button& b, ComponentContext& c, const json& x, Key key) { b.disabledColor = c.color(x, key); }},
+  }};
+  static const std::string k = "button";
+  Members members(ctx, v, k, table);
+  auto& button = ctx.object().add<Button>();
+  members.read(button, Interactable, OnClick);
+  members.read(button, Normal);
+  members.read(button, OnClick, Normal);
+}
+
+void readAudio(const json& v, ComponentContext& ctx) {
+  static const std::array<Member<AudioSource>, 3> table{{
+      {"clip", [](AudioSource& a, ComponentContext& c, const json& x, Key key) { a.clip = c.text(x, key); }},
+      {"volume", [](AudioSource& a, ComponentContext& c, const json& x, Key key) { a.volume = nonNegative(c, x, key); }},
+      {"playOnLive", [](AudioSource& a, ComponentContext& c, const json& x, Key key) { a.playOnLive = c.boolean(x, key); }},
+  }};
+  static const std::string k = "audio";
+  Members members(ctx, v, k, table);
+  members.read(ctx.object().add<AudioSource>());
 }
 
 }  // namespace

@@ -80,14 +80,24 @@ std::string ComponentContext::text(const nlohmann::json& v, const std::string& k
   return v.get<std::string>();
 }
 
+// The element's key ("size[1]") is built only when it is at fault.
+float ComponentContext::element(const nlohmann::json& v, size_t i, const std::string& key) {
+  const nlohmann::json& x = v[i];
+  if (x.is_number()) {
+    const double d = x.get<double>();
+    if (std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
+  }
+  return number(x, key + "[" + std::to_string(i) + "]");
+}
+
 Vec2 ComponentContext::vec2(const nlohmann::json& v, const std::string& key) {
   if (!v.is_array() || v.size() != 2) fail(key, "expected [x, y]");
-  return Vec2(number(v[0], key + "[0]"), number(v[1], key + "[1]"));
+  return Vec2(element(v, 0, key), element(v, 1, key));
 }
 
 Vec3 ComponentContext::vec3(const nlohmann::json& v, const std::string& key) {
   if (!v.is_array() || v.size() != 3) fail(key, "expected [x, y, z]");
-  return Vec3(number(v[0], key + "[0]"), number(v[1], key + "[1]"), number(v[2], key + "[2]"));
+  return Vec3(element(v, 0, key), element(v, 1, key), element(v, 2, key));
 }
 
 Vec4 ComponentContext::color(const nlohmann::json& v, const std::string& key) {
@@ -110,12 +120,17 @@ void ComponentContext::onlyKeys(const nlohmann::json& v, const std::string& key,
   for (auto it = v.begin(); it != v.end(); ++it) {
     bool known = false;
     for (const char* a : allowed) known = known || it.key() == a;
-    if (known) continue;
-    std::string list;
-    for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-    fail(key.empty() ? it.key() : key + "." + it.key(),
-         list.empty() ? std::string("unknown key; none are taken here") : "unknown key; expected one of " + list);
+    if (!known) unknownKey(key, it.key(), std::span<const char* const>(allowed.begin(), allowed.size()));
   }
+}
+
+void ComponentContext::unknownKey(const std::string& key, const std::string& member,
+                                  std::span<const char* const> allowed, std::string_view also) {
+  std::string list;
+  for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+  if (!also.empty()) list += (list.empty() ? "" : ", ") + std::string(also);
+  fail(key.empty() ? member : key + "." + member,
+       list.empty() ? std::string("unknown key; none are taken here") : "unknown key; expected one of " + list);
 }
 
 }  // namespace rc

@@ -6,6 +6,7 @@
 // reader added, so a reader never sees it. The context stays valid until its deferred work ran.
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ class ComponentContext {
   Vec4 color(const nlohmann::json& v, const std::string& key);
   // Fails on any key of the object `v` that is not in `allowed`; fails when v is not an object.
   void onlyKeys(const nlohmann::json& v, const std::string& key, std::initializer_list<const char*> allowed);
+  // The failure of onlyKeys (through fail): `member` of `key` is none of `allowed`, then `also`.
+  void unknownKey(const std::string& key, const std::string& member, std::span<const char* const> allowed,
+                  std::string_view also = {});
+
+ private:
+  float element(const nlohmann::json& v, size_t i, const std::string& key);
 };
 
 using ComponentReaderFn = std::function<void(const nlohmann::json& value, ComponentContext& context)>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -190,6 +191,14 @@ class Expander {
   // itself: there `{i}` is that child's own index.
   json copy(const json& v, const Substitution& s, int depth) {
     if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+    // Most of a prefab's body has no parameter in it: copied whole, at the same cost in budget.
+    if (s.prefab && s.index < 0 && v.is_structured()) {
+      const Shape& sh = shape(v);
+      if (sh.fixed && depth + sh.depth <= kMaxValueDepth) {
+        spend(sh.units);
+        return v;
+      }
+    }
     switch (v.type()) {
       case json::value_t::object: {
         spend(1);
@@ -231,6 +240,36 @@ class Expander {
         spend(1);
         return v;
     }
+  }
+
+  // Of a value inside a prefab body (which stays where it is while the scene expands): whether
+  // no text in it holds a '$', what copying it spends, and how deep it nests.
+  struct Shape {
+    bool fixed = true;
+    size_t units = 1;
+    int depth = 0;
+  };
+  const Shape& shape(const json& v) {
+    if (auto it = shapes_.find(&v); it != shapes_.end()) return it->second;
+    Shape out;
+    for (const json& e : v) {
+      if (e.is_structured()) {
+        const Shape& c = shape(e);
+        out.fixed = out.fixed && c.fixed;
+        out.units += c.units;
+        out.depth = std::max(out.depth, c.depth + 1);
+      } else {
+        out.depth = std::max(out.depth, 1);
+        if (e.is_string()) {
+          const std::string& t = e.get_ref<const std::string&>();
+          out.fixed = out.fixed && t.find('$') == std::string::npos;
+          out.units += 1 + t.size() / 16;
+        } else {
+          out.units += 1;
+        }
+      }
+    }
+    return shapes_.emplace(&v, out).first->second;
   }
 
   json copyString(const std::string& text, const Substitution& s, int depth) {
@@ -535,6 +574,7 @@ class Expander {
   size_t spent_ = 0;
   std::string copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
+  std::unordered_map<const json*, Shape> shapes_;
 };
 
 }  // namespace

@@ -44,7 +44,10 @@ const std::vector<BadScene>& badScenes() {
   static const std::vector<BadScene> cases = {
       // keys and types
       {objects(R"({"name": "A", "colour": "#ffffff"})"), "A: colour: unknown key"},
-      {objects(R"({"name": "A", "shape": {"kind": "box", "sise": [1, 1, 1]}})"), "A: shape.sise: unknown key; expected one of kind"},
+      {objects(R"({"name": "A", "shape": {"kind": "box", "sise": [1, 1, 1]}})"), "A: shape.sise: unknown key; expected one of kind, size, offset, color, shadow, enabled"},
+      {objects(R"({"name": "A", "shape": {"size": [1, "x", 1]}})"), "A: shape.size[1]: expected a number"},
+      {objects(R"({"name": "A", "camera": {"near": 5, "far": 1, "depth": "x"}})"), "A: camera.far: far must lie beyond near"},
+      {objects(R"({"name": "A", "button": {"onClick": 5, "normal": "red"}})"), "A: button.normal: expected a color"},
       {objects(R"({"name": "A", "shape": {"kind": "blob"}})"), "A: shape.kind: unknown value \"blob\""},
       {objects(R"({"name": "A", "position": [0, "up", 0]})"), "A: position[1]: expected a number"},
       {objects(R"({"name": "A", "position": [0, 1e39, 0]})"), "A: position[1]: number out of range"},
