@@ -93,6 +93,18 @@ TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
   });
 }
 
+TEST(MenuWindow, TheSettingsScreenOpensOverTheMainMenu) {
+  atEverySize("MainMenu", "Canvas/Settings", [](const Pixel& px, const Fit& fit) {
+    // The card is 1160 x 560, 30 below the middle, clear of the top banner; BACK sits 30 above
+    // its bottom edge, 76 high.
+    const float middle = fit.canvasH / 2 - 30;
+    EXPECT_TRUE(yellow(px(640 + 110, middle - 242))) << "BACK is drawn";
+    EXPECT_TRUE(yellow(px(640 - 578, middle))) << "the card's border";
+    EXPECT_FALSE(yellow(px(640 - 578, middle + 290))) << "the card ends below the banner";
+    EXPECT_FALSE(yellow(px(640, middle - 40))) << "PLAY is covered";
+  });
+}
+
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
 // right back to 3, and its A button plays (the loading overlay comes up).
 TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {

@@ -8,6 +8,9 @@
 
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/PlayerSettings.h"
 
 namespace rc {
 namespace {
@@ -113,12 +116,22 @@ void CameraRig::lateStep(double dt) {
   //    part lifts the eye and moves the aim ahead of the target by its rise.
   const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
   const float rise = std::max(0.0f, top - trail_->restTop - kRiseIgnored);
-  v.eye = trail_->position + yaw * cam->followOffset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
-  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y) + rise, 0.0f) +
+  const Vec3 offset = playerOffset(cam->followOffset);
+  v.eye = trail_->position + yaw * offset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
+  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * offset.y) + rise, 0.0f) +
                       yaw * Vec3(0.0f, 0.0f, kAimAheadPerRise * rise);
   v.rotation = lookRotation(v.eye, lookAt);
   v.focus = trail_->position;
   view_ = v;
+}
+
+// The player's distance and height steps stretch the scene's offset; the middle steps keep it.
+Vec3 CameraRig::playerOffset(Vec3 sceneOffset) const {
+  static constexpr float kDistance[] = {0.75f, 1.0f, 1.4f};
+  static constexpr float kHeight[] = {0.7f, 1.0f, 1.45f};
+  const int32_t d = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraDistance);
+  const int32_t h = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraHeight);
+  return Vec3(sceneOffset.x * kDistance[d], sceneOffset.y * kHeight[h], sceneOffset.z * kDistance[d]);
 }
 
 CameraRig& installCameraRig(Engine& engine) {

@@ -69,6 +69,8 @@ class CameraRig final : public EngineSystem {
     float restTop = 0.0f; // lowest height of the target's top above its origin since the snap
   };
 
+  Vec3 playerOffset(Vec3 sceneOffset) const;
+
   Engine& engine_;
   std::optional<CameraView> view_;
   std::optional<Trail> trail_;
