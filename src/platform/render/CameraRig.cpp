@@ -9,8 +9,8 @@
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerSettings.h"
 #include "platform/store/SettingsStore.h"
-#include "platform/ui/PlayerSettings.h"
 
 namespace rc {
 namespace {

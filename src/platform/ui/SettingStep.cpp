@@ -1,7 +1,7 @@
 #include "platform/ui/SettingStep.h"
 
 #include "platform/core/Engine.h"
-#include "platform/ui/PlayerSettings.h"
+#include "platform/core/PlayerSettings.h"
 
 namespace rc {
 

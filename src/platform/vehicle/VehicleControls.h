@@ -11,6 +11,11 @@
 //    when let go) with the accelerate and brake pedals. The buttons of the other mode do
 //    nothing, and a switch of mode lets go of them.
 //
+// With the player's toggle setting ("Set.ToggleAccelerate") a press of an accelerate key or of
+// the accelerate pedal switches full throttle on and the next one switches it off; letting go
+// does nothing, and a brake press, losing focus or turning the setting off ends it. The
+// controller's trigger stays analogue.
+//
 // The front end draws and hit-tests the on-screen layer and calls this; tests drive it the same.
 #include <array>
 #include <string>
@@ -64,11 +69,16 @@ class VehicleControls final : public EngineSystem {
 
   void input() override;  // the wheel springs back, a mode switch lets go
 
+  // Accelerate switched on by a toggle press.
+  bool latched() const { return latched_; }
+
  private:
   bool setKey(std::string_view key, bool down);
   void applyKeys();
   void applyController();
   void applyScreen();
+  bool latches() const;
+  void setLatch(bool on);
 
   Engine& engine_;
   bool space_ = false;
@@ -78,6 +88,7 @@ class VehicleControls final : public EngineSystem {
   bool buttons_[5] = {};
   float wheel_ = 0.0f;
   bool wheelHeld_ = false;
+  bool latched_ = false;
   ControlMode lastMode_;
 };
 

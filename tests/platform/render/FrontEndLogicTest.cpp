@@ -13,6 +13,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/TextLayout.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/VehicleControls.h"
 
@@ -117,6 +118,27 @@ TEST_F(CameraRigTest, AFollowCameraSitsBehindItsTargetTrailsItAndSnapsWhenItIsPl
   truck.setPosition({-50.0f, 0.0f, 0.0f});
   live();
   EXPECT_NEAR(rig.view()->eye.x, -59.0f, 1e-3f);
+}
+
+TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
+  GameObject& truck = engine.createObject("Truck");
+  truck.setRotation(quatFromEulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
+  GameObject& cam = camera("Chase", 0);
+  cam.get<Camera>()->follow = truck.id();
+  cam.get<Camera>()->followOffset = {0.0f, 4.0f, -9.0f};
+  struct Case {
+    int distance, height;
+    float x, y;
+  };
+  const Case cases[] = {{1, 1, -9.0f, 4.0f}, {0, 2, -6.75f, 5.8f}, {2, 0, -12.6f, 2.8f}, {7, -3, -9.0f, 4.0f}};
+  for (const Case& c : cases) {
+    engine.store().setInt("Set.CameraDistance", c.distance);
+    engine.store().setInt("Set.CameraHeight", c.height);
+    truck.setPosition({0.0f, 0.0f, 0.0f});  // snaps
+    live();
+    EXPECT_NEAR(rig.view()->eye.x, c.x, 1e-3f) << c.distance << "/" << c.height;
+    EXPECT_NEAR(rig.view()->eye.y, c.y, 1e-3f) << c.distance << "/" << c.height;
+  }
 }
 
 TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItComesDown) {

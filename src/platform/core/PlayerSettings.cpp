@@ -1,4 +1,4 @@
-#include "platform/ui/PlayerSettings.h"
+#include "platform/core/PlayerSettings.h"
 
 #include <map>
 
