@@ -19,6 +19,7 @@
 #include "platform/render/AdScreen.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -330,6 +331,34 @@ TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
   EXPECT_EQ(seen[17].v, -1.0f) << "sliding onto the brake lets go of the pedal";
   EXPECT_EQ(seen[19].v, 0.0f);
   EXPECT_GT(endZ - startZ, 0.3f) << "the truck drove off";
+}
+
+// With the toggle setting a tap of Up, or of the accelerate pad, drives on until the next one.
+TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
+  WindowRun run;
+  std::map<int64_t, float> vertical;
+  float startZ = 0.0f, endZ = 0.0f;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0: engine.store().setInt("Set.ToggleAccelerate", 1); break;
+      case 3: startZ = engine.findPath("Truck")->position().z; pushKey(SDLK_UP, true); break;
+      case 4: pushKey(SDLK_UP, false); break;
+      case 12: pushKey(SDLK_UP, true); pushKey(SDLK_UP, false); break;
+      case 16: pushFinger(2, 1165, 570, true, 1280, 720); break;
+      case 17: pushFinger(2, 1165, 570, false, 1280, 720); break;
+      default: break;
+    }
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    vertical[frame] = engine.input().axisRaw("Vertical");
+    if (frame == 11) endZ = engine.findPath("Truck")->position().z;
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "22", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(vertical[3], 1.0f);
+  EXPECT_EQ(vertical[10], 1.0f) << "let go, it drives on";
+  EXPECT_GT(endZ - startZ, 0.3f);
+  EXPECT_EQ(vertical[13], 0.0f) << "the next tap ends it";
+  EXPECT_EQ(vertical[20], 1.0f) << "a tap of the accelerate pad";
 }
 
 TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {
