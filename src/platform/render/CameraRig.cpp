@@ -114,7 +114,14 @@ void CameraRig::lateStep(double dt) {
   }
   // 2. Behind and above in the trailed heading, looking at a point above the target; a raised
   //    part lifts the eye and moves the aim ahead of the target by its rise.
-  const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
+  const float push = engine_.input().axisRaw("Orbit");
+  if (push != 0.0f)
+    orbit_ = std::clamp(orbit_ + push * kOrbitRate * static_cast<float>(dt), -std::numbers::pi_v<float>, std::numbers::pi_v<float>);
+  else if (readSetting(engine_.store(), &engine_.log(), settingKeys::kReducedMotion) == 1 || snap)
+    orbit_ = 0.0f;
+  else
+    orbit_ -= orbit_ * approach(dt, kOrbitReturn);
+  const Quat yaw = glm::angleAxis(trail_->yaw + orbit_, Vec3(0.0f, 1.0f, 0.0f));
   const float rise = std::max(0.0f, top - trail_->restTop - kRiseIgnored);
   const Vec3 offset = playerOffset(cam->followOffset);
   v.eye = trail_->position + yaw * offset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);

@@ -32,7 +32,8 @@ bool VehicleControls::keyUp(std::string_view key) { return setKey(key, false); }
 
 bool VehicleControls::setKey(std::string_view key, bool down) {
   bool* const slots[kKeys.size()] = {&keyLeft_[0], &keyLeft_[1], &keyRight_[0], &keyRight_[1], &keyUp_[0],
-                                     &keyUp_[1],   &keyDown_[0], &keyDown_[1],  &space_};
+                                     &keyUp_[1],   &keyDown_[0], &keyDown_[1],  &space_,      &orbitLeft_,
+                                     &orbitRight_};
   for (size_t i = 0; i < kKeys.size(); ++i)
     if (key == kKeys[i]) {
       const bool accelerate = i == 4 || i == 5, brake = i == 6 || i == 7;
@@ -54,6 +55,7 @@ void VehicleControls::applyKeys() {
   const bool up = !latches() && (keyUp_[0] || keyUp_[1]);
   in.setAxis("Vertical", kKeyboard, pair(keyDown_[0] || keyDown_[1], up));
   in.setAxis(kHandbrakeAxis, kKeyboard, space_ ? 1.0f : 0.0f);
+  in.setAxis("Orbit", kKeyboard, pair(orbitLeft_, orbitRight_));
 }
 
 void VehicleControls::controllerStick(float x, float y) {
@@ -122,7 +124,7 @@ void VehicleControls::applyScreen() {
 
 void VehicleControls::releaseAll() {
   for (bool* keys : {keyLeft_, keyRight_, keyUp_, keyDown_}) keys[0] = keys[1] = false;
-  space_ = false;
+  space_ = orbitLeft_ = orbitRight_ = false;
   applyKeys();
   controllerLost();
   for (bool& b : buttons_) b = false;

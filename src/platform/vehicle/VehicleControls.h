@@ -37,8 +37,9 @@ class VehicleControls final : public EngineSystem {
   static constexpr float kWheelReturnRate = 540.0f;    // degrees per second
   static constexpr float kStickDeadZone = 0.15f;
 
-  // The driving keys, by their window-system names.
-  static constexpr std::array<const char*, 9> kKeys{"Left", "A", "Right", "D", "Up", "W", "Down", "S", "Space"};
+  // The driving keys, by their window-system names; Q and E swing the camera round the
+  // vehicle ("Orbit" axis, -1 .. 1) while held.
+  static constexpr std::array<const char*, 11> kKeys{"Left", "A", "Right", "D", "Up", "W", "Down", "S", "Space", "Q", "E"};
 
   explicit VehicleControls(Engine& engine);
 
@@ -82,6 +83,7 @@ class VehicleControls final : public EngineSystem {
 
   Engine& engine_;
   bool space_ = false;
+  bool orbitLeft_ = false, orbitRight_ = false;
   bool keyLeft_[2] = {}, keyRight_[2] = {}, keyUp_[2] = {}, keyDown_[2] = {};  // arrows, WASD
   float stickX_ = 0.0f, stickY_ = 0.0f, accelerate_ = 0.0f, brake_ = 0.0f;
   bool padHandbrake_ = false;

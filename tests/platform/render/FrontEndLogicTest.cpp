@@ -141,6 +141,31 @@ TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
   }
 }
 
+TEST_F(CameraRigTest, OrbitSwingsTheCameraRoundWhileHeldAndSpringsBackOrCutsBack) {
+  GameObject& truck = engine.createObject("Truck");  // facing +z: behind it is -z
+  GameObject& cam = camera("Chase", 0);
+  cam.get<Camera>()->follow = truck.id();
+  cam.get<Camera>()->followOffset = {0.0f, 4.0f, -9.0f};
+  live();
+  engine.input().setAxis("Orbit", "keyboard", 1.0f);
+  for (int i = 0; i < 120; ++i) live();  // two seconds: past half a turn, held there
+  EXPECT_NEAR(rig.view()->eye.z, 9.0f, 1e-2f) << "half a turn round: in front";
+  EXPECT_NEAR(rig.view()->eye.x, 0.0f, 1e-2f);
+  engine.input().setAxis("Orbit", "keyboard", 0.0f);
+  live();
+  EXPECT_GT(rig.view()->eye.z, 8.0f) << "springs back, not cuts";
+  for (int i = 0; i < 120; ++i) live();
+  EXPECT_NEAR(rig.view()->eye.z, -9.0f, 1e-2f) << "back behind";
+
+  engine.store().setInt("Set.ReducedMotion", 1);
+  engine.input().setAxis("Orbit", "keyboard", -1.0f);
+  for (int i = 0; i < 30; ++i) live();
+  EXPECT_GT(std::abs(rig.view()->eye.x), 3.0f) << "swung round";
+  engine.input().setAxis("Orbit", "keyboard", 0.0f);
+  live();
+  EXPECT_NEAR(rig.view()->eye.z, -9.0f, 1e-3f) << "reduced motion cuts straight back";
+}
+
 TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItComesDown) {
   GameObject& truck = engine.createObject("Truck");
   GameObject& cab = engine.createObject("Cab", &truck);

@@ -17,6 +17,7 @@
 #include "WindowRun.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AdScreen.h"
+#include "platform/render/CameraRig.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/store/SettingsStore.h"
@@ -359,6 +360,28 @@ TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
   EXPECT_GT(endZ - startZ, 0.3f);
   EXPECT_EQ(vertical[13], 0.0f) << "the next tap ends it";
   EXPECT_EQ(vertical[20], 1.0f) << "a tap of the accelerate pad";
+}
+
+// Q held swings the follow camera round to the truck's side; let go, it comes back behind.
+TEST(WindowTest, HoldingQOrbitsTheCameraAndLettingGoBringsItBack) {
+  WindowRun run;
+  std::map<int64_t, float> side;  // the eye's offset across the truck's heading
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 2) pushKey(SDLK_q, true);
+    if (frame == 10) pushKey(SDLK_q, false);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const CameraRig* rig = engine.findSystem<CameraRig>();
+    const GameObject* truck = engine.findPath("Truck");
+    if (!rig || !rig->view() || !truck) return;
+    const Vec3 right = truck->rotation() * Vec3(1.0f, 0.0f, 0.0f);
+    side[frame] = glm::dot(rig->view()->eye - truck->position(), right);
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "30", "--fixed-dt", "0.05"}), 0) << run.err;
+  ASSERT_TRUE(side.count(1) && side.count(9) && side.count(29));
+  EXPECT_NEAR(side[1], 0.0f, 0.2f) << "behind the truck";
+  EXPECT_GT(std::abs(side[9]), 3.0f) << "swung round to a side";
+  EXPECT_NEAR(side[29], 0.0f, 0.3f) << "sprung back";
 }
 
 TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {

@@ -112,7 +112,9 @@ TEST_F(ControlsTest, TheStrongestSourceWins) {
     EXPECT_EQ(axis(kHandbrakeAxis), k.handbrake);
     c.releaseAll();
   }
-  EXPECT_FALSE(c.keyDown("Q"));  // not a driving key
+  EXPECT_FALSE(c.keyDown("P"));  // not a driving key
+  EXPECT_TRUE(c.keyDown("Q"));
+  EXPECT_NEAR(axis("Orbit"), -1.0f, 1e-6f) << "Q swings the camera left";
 }
 
 TEST_F(ControlsTest, WithTheToggleSettingAPressSwitchesAccelerateOnAndTheNextOff) {
