@@ -95,10 +95,10 @@ TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
 
 TEST(MenuWindow, TheSettingsScreenOpensOverTheMainMenu) {
   atEverySize("MainMenu", "Canvas/Settings", [](const Pixel& px, const Fit& fit) {
-    // The card is 1160 x 560, 30 below the middle, clear of the top banner; BACK sits 30 above
+    // The card is 1160 x 460, 30 below the middle, clear of the top banner; BACK sits 30 above
     // its bottom edge, 76 high.
     const float middle = fit.canvasH / 2 - 30;
-    EXPECT_TRUE(yellow(px(640 + 110, middle - 242))) << "BACK is drawn";
+    EXPECT_TRUE(yellow(px(640 + 110, middle - 162))) << "BACK is drawn";
     EXPECT_TRUE(yellow(px(640 - 578, middle))) << "the card's border";
     EXPECT_FALSE(yellow(px(640 - 578, middle + 290))) << "the card ends below the banner";
     EXPECT_FALSE(yellow(px(640, middle - 40))) << "PLAY is covered";

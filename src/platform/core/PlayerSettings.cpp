@@ -10,8 +10,10 @@ namespace rc {
 const std::vector<PlayerSetting>& playerSettings() {
   using namespace settingKeys;
   static const std::vector<PlayerSetting> all = {
-      {kTextSize, 0, 3},      {kMarkerSymbols, 0, 2}, {kSafePalette, 0, 2},     {kReducedMotion, 0, 2},
-      {kCameraDistance, 1, 3}, {kCameraHeight, 1, 3}, {kToggleAccelerate, 0, 2}, {kToggleWork, 0, 2},
+      {kReducedMotion, 0, 2},
+      {kCameraDistance, 1, 3},
+      {kCameraHeight, 1, 3},
+      {kToggleAccelerate, 0, 2},
   };
   return all;
 }

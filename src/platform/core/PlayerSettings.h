@@ -1,5 +1,5 @@
 #pragma once
-// The player's own settings (text size, markers, motion, camera, hold or toggle), each a small
+// The player's own settings (motion, camera, hold or toggle), each a small
 // step number under a "Set." key of its own. A value outside a setting's steps (a damaged or
 // hand-edited store) reads as the setting's default and is reported once on the log; the store
 // keeps what it holds until the player changes the setting.
@@ -20,14 +20,10 @@ struct PlayerSetting {
 };
 
 namespace settingKeys {
-inline constexpr std::string_view kTextSize = "Set.TextSize";          // 0 normal, 1 large, 2 largest
-inline constexpr std::string_view kMarkerSymbols = "Set.MarkerSymbols";  // 1: shapes on markers
-inline constexpr std::string_view kSafePalette = "Set.SafePalette";      // 1: colour-vision-safe colours
-inline constexpr std::string_view kReducedMotion = "Set.ReducedMotion";  // 1: no shake, cuts
+inline constexpr std::string_view kReducedMotion = "Set.ReducedMotion";  // 1: the camera cuts, never swings back
 inline constexpr std::string_view kCameraDistance = "Set.CameraDistance";  // 0 near, 1 mid, 2 far
 inline constexpr std::string_view kCameraHeight = "Set.CameraHeight";      // 0 low, 1 mid, 2 high
 inline constexpr std::string_view kToggleAccelerate = "Set.ToggleAccelerate";  // 1: press on, press off
-inline constexpr std::string_view kToggleWork = "Set.ToggleWork";              // 1: held work buttons latch
 }  // namespace settingKeys
 
 const std::vector<PlayerSetting>& playerSettings();

@@ -134,8 +134,8 @@ void CameraRig::lateStep(double dt) {
 
 // The player's distance and height steps stretch the scene's offset; the middle steps keep it.
 Vec3 CameraRig::playerOffset(Vec3 sceneOffset) const {
-  static constexpr float kDistance[] = {0.75f, 1.0f, 1.4f};
-  static constexpr float kHeight[] = {0.7f, 1.0f, 1.45f};
+  static constexpr float kDistance[] = {0.8f, 1.0f, 1.4f};
+  static constexpr float kHeight[] = {0.8f, 1.0f, 1.45f};
   const int32_t d = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraDistance);
   const int32_t h = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraHeight);
   return Vec3(sceneOffset.x * kDistance[d], sceneOffset.y * kHeight[h], sceneOffset.z * kDistance[d]);

@@ -130,7 +130,7 @@ TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
     int distance, height;
     float x, y;
   };
-  const Case cases[] = {{1, 1, -9.0f, 4.0f}, {0, 2, -6.75f, 5.8f}, {2, 0, -12.6f, 2.8f}, {7, -3, -9.0f, 4.0f}};
+  const Case cases[] = {{1, 1, -9.0f, 4.0f}, {0, 2, -7.2f, 5.8f}, {2, 0, -12.6f, 3.2f}, {7, -3, -9.0f, 4.0f}};
   for (const Case& c : cases) {
     engine.store().setInt("Set.CameraDistance", c.distance);
     engine.store().setInt("Set.CameraHeight", c.height);

@@ -242,9 +242,9 @@ TEST(SettingStep, ShowsTheStepNamesWrapsRoundAndFallsBackFromBadValuesWithOneLog
     EXPECT_EQ(said, c.logged ? 1u : 0u) << c.stored << ": one line, not one a frame";
   }
   // A bad value in one setting leaves the others as they are.
-  engine.store().setInt("Set.TextSize", 7);
+  engine.store().setInt("Set.CameraHeight", 7);
   engine.store().setInt("Set.ReducedMotion", 1);
-  EXPECT_EQ(readSetting(engine.store(), &engine.log(), settingKeys::kTextSize), 0);
+  EXPECT_EQ(readSetting(engine.store(), &engine.log(), settingKeys::kCameraHeight), 1);
   EXPECT_EQ(readSetting(engine.store(), &engine.log(), settingKeys::kReducedMotion), 1);
   engine.store().setInt("Set.CameraDistance", 9);
   step.Next();
