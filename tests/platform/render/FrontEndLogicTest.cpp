@@ -124,8 +124,8 @@ TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
   GameObject& truck = engine.createObject("Truck");
   truck.setRotation(quatFromEulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
   GameObject& cam = camera("Chase", 0);
-  cam.get<Camera>()->follow = truck.id();
-  cam.get<Camera>()->followOffset = {0.0f, 4.0f, -9.0f};
+  cam.require<Camera>().follow = truck.id();
+  cam.require<Camera>().followOffset = {0.0f, 4.0f, -9.0f};
   struct Case {
     int distance, height;
     float x, y;
@@ -144,8 +144,8 @@ TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
 TEST_F(CameraRigTest, OrbitSwingsTheCameraRoundWhileHeldAndSpringsBackOrCutsBack) {
   GameObject& truck = engine.createObject("Truck");  // facing +z: behind it is -z
   GameObject& cam = camera("Chase", 0);
-  cam.get<Camera>()->follow = truck.id();
-  cam.get<Camera>()->followOffset = {0.0f, 4.0f, -9.0f};
+  cam.require<Camera>().follow = truck.id();
+  cam.require<Camera>().followOffset = {0.0f, 4.0f, -9.0f};
   live();
   engine.input().setAxis("Orbit", "keyboard", 1.0f);
   for (int i = 0; i < 120; ++i) live();  // two seconds: past half a turn, held there
