@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -103,6 +104,25 @@ TEST(MenuWindow, TheSettingsScreenOpensOverTheMainMenu) {
     EXPECT_FALSE(yellow(px(640 - 578, middle + 290))) << "the card ends below the banner";
     EXPECT_FALSE(yellow(px(640, middle - 40))) << "PLAY is covered";
   });
+}
+
+// Escape on the settings screen goes back to the menu under it, and only then opens the exit
+// question.
+TEST(MenuWindow, EscapeClosesTheSettingsScreenFirst) {
+  WindowRun run;
+  std::map<int64_t, std::pair<bool, bool>> shown;  // settings, exit question
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 3) engine.press(engine.findPath("Canvas/Settings")->require<Button>());
+    if (frame == 6 || frame == 9) pushKey(SDLK_ESCAPE, true);
+    if (frame == 7 || frame == 10) pushKey(SDLK_ESCAPE, false);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    shown[frame] = {engine.findPath("SettingsScreen/Screen")->live(), engine.findPath("Canvas/ExitPanel")->live()};
+  };
+  ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--frames", "12"}), 0) << run.err;
+  EXPECT_EQ(shown[4], std::make_pair(true, false));
+  EXPECT_EQ(shown[7], std::make_pair(false, false)) << "Escape closed the settings, nothing else";
+  EXPECT_EQ(shown[10], std::make_pair(false, true)) << "then Escape asks about leaving";
 }
 
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
