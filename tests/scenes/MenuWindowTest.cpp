@@ -125,6 +125,36 @@ TEST(MenuWindow, EscapeClosesTheSettingsScreenFirst) {
   EXPECT_EQ(shown[10], std::make_pair(false, true)) << "then Escape asks about leaving";
 }
 
+// Settings chosen in one run are there in the next, from the settings file.
+TEST(MenuWindow, SettingsChosenOnTheScreenAreThereAfterARestart) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string store = (dir / "settings-restart.db").string();
+  fs::remove(store);
+  const std::string rows = "SettingsScreen/Screen/Card/";
+  WindowRun first;
+  first.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const auto press = [&](const std::string& path) { engine.press(engine.findPath(path)->require<Button>()); };
+    if (frame == 3) press("Canvas/Settings");
+    if (frame == 4) press(rows + "CameraDistance/Value");
+    if (frame == 5) press(rows + "ReducedMotion/Value");
+  };
+  ASSERT_EQ(first.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", store, "--frames", "8"}), 0) << first.err;
+  WindowRun second;
+  std::string distance, motion;
+  second.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 2) engine.press(engine.findPath("Canvas/Settings")->require<Button>());
+  };
+  second.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame != 3) return;
+    distance = engine.findPath(rows + "CameraDistance/Value/Label")->require<Text>().text();
+    motion = engine.findPath(rows + "ReducedMotion/Value/Label")->require<Text>().text();
+  };
+  ASSERT_EQ(second.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", store, "--frames", "5"}), 0) << second.err;
+  EXPECT_EQ(distance, "FAR");
+  EXPECT_EQ(motion, "ON");
+}
+
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
 // right back to 3, and its A button plays (the loading overlay comes up).
 TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
