@@ -131,7 +131,7 @@ TEST(HudPanels, ThePausePanelsButtonsSitOnItsCardAndItsToggleShowsTheModeInUse) 
       if (path == "Canvas/Panels/Settings/Card") card = e.canvasRect;
       if (path.starts_with("Canvas/Panels/Settings/") && e.object->get<rc::Button>()) buttons.emplace_back(path, e.canvasRect);
     }
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);  // wheel, buttons, resume, home, settings
     for (const auto& [path, rect] : buttons) EXPECT_TRUE(inside(rect, card)) << path << " is off the card";
   }
   // The driving-control toggle shows the mode in use, and follows a press.

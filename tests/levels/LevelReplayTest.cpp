@@ -69,6 +69,30 @@ TEST_P(LevelReplayTest, PlaysToTheEndTwiceInOneRun) {
   EXPECT_EQ(session->engine().activeSceneName(), "Game");
 }
 
+// What a player reads is also written out as text, in the order it comes on screen.
+TEST_F(LevelReplayTest, TheInstructionAndEachHintAreSaidAsTheyShow) {
+  LevelSelection::resetClassState();
+  rc::SessionSetup setup;
+  setup.scenes = RC_SCENES;
+  setup.log = [this](const std::string& line) { log.push_back(line); };
+  session = std::make_unique<rc::GameSession>(setup);
+  session->selectLevel(2);
+  ASSERT_EQ(play(playbook(2), "level 3", [&] { session->startScene("Game"); }), "");
+  std::vector<std::string> said;
+  for (const std::string& line : log)
+    if (line.starts_with("say: ")) said.push_back(line.substr(5));
+  const std::vector<std::string> expected = {
+      "Stop at the orange sign, unload the asphalt and lay it along the road, then close up for the flag",
+      "◀ Tip the body to spread the load",
+      "◀ Now open the door",
+      "Keep driving over the marks on the road",
+      "Done! Lower the body ▶",
+      "And close the door ▶",
+      "▲ Done here: drive on to the next flag",
+  };
+  EXPECT_EQ(said, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLevels, LevelReplayTest, ::testing::Range(0, 11),
                          [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 

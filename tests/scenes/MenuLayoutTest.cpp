@@ -95,6 +95,23 @@ class MenuLayoutTest : public ::testing::Test {
     }
   }
 
+  // The settings screen over `from`: every row at every one of its steps, then Back.
+  void checkSettings(const std::string& from) {
+    press(openSettingsFrom(from));
+    ASSERT_TRUE(engine().findPath("SettingsScreen/Screen")->live()) << from;
+    const std::string rows = "SettingsScreen/Screen/Card/";
+    for (const char* row : {"CameraDistance", "CameraHeight", "ReducedMotion", "Accelerate"})
+      for (int i = 0; i < 3; ++i) {
+        press(rows + row + "/Value");
+        check("settings from the " + from + ", " + row + " step " + std::to_string(i));
+      }
+    press(rows + "Back");
+    EXPECT_FALSE(engine().findPath("SettingsScreen/Screen")->live()) << from;
+  }
+  static std::string openSettingsFrom(const std::string& from) {
+    return from == "main menu" ? "Canvas/Settings" : "Canvas/Panels/Settings/More";
+  }
+
   rc::GlyphCache glyphs;
   std::unique_ptr<rc::GameSession> session;
 };
@@ -110,6 +127,7 @@ TEST_F(MenuLayoutTest, EveryMenuStateKeepsClearOfTheBannersAndFitsItsLabels) {
   run(1.0);
   check("exit question");
   press("Canvas/ExitPanel/Card/No");
+  checkSettings("main menu");
 
   press("Canvas/Play");
   run(3.0);  // the description types out
@@ -132,6 +150,15 @@ TEST_F(MenuLayoutTest, EveryMenuStateKeepsClearOfTheBannersAndFitsItsLabels) {
   press("Canvas/Play");
   run(2.5);
   check("level selection, loading");
+  EXPECT_EQ(engine().faultCount(), 0u);
+}
+
+TEST_F(MenuLayoutTest, TheSettingsScreenFitsOverThePausePanel) {
+  load("Game");
+  press("Canvas/Hud/Pause");
+  check("pause panel");
+  checkSettings("pause panel");
+  EXPECT_TRUE(engine().findPath("Canvas/Panels/Settings")->live()) << "Back returns to the pause panel";
   EXPECT_EQ(engine().faultCount(), 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -91,6 +92,67 @@ TEST(MenuWindow, TheLevelScreenOpensWithLevelOneFramedAndPlayUsable) {
     EXPECT_TRUE(white(px(190 - 80, fit.canvasH / 2 + 115))) << "level 1 wears the frame";
     EXPECT_TRUE(yellow(px(500, 40))) << "PLAY is drawn usable, not greyed out";
   });
+}
+
+TEST(MenuWindow, TheSettingsScreenOpensOverTheMainMenu) {
+  atEverySize("MainMenu", "Canvas/Settings", [](const Pixel& px, const Fit& fit) {
+    // The card is 1160 x 460, 30 below the middle, clear of the top banner; BACK sits 30 above
+    // its bottom edge, 76 high.
+    const float middle = fit.canvasH / 2 - 30;
+    EXPECT_TRUE(yellow(px(640 + 110, middle - 162))) << "BACK is drawn";
+    EXPECT_TRUE(yellow(px(640 - 578, middle))) << "the card's border";
+    EXPECT_FALSE(yellow(px(640 - 578, middle + 290))) << "the card ends below the banner";
+    EXPECT_FALSE(yellow(px(640, middle - 40))) << "PLAY is covered";
+  });
+}
+
+// Escape on the settings screen goes back to the menu under it, and only then opens the exit
+// question.
+TEST(MenuWindow, EscapeClosesTheSettingsScreenFirst) {
+  WindowRun run;
+  std::map<int64_t, std::pair<bool, bool>> shown;  // settings, exit question
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 3) engine.press(engine.findPath("Canvas/Settings")->require<Button>());
+    if (frame == 6 || frame == 9) pushKey(SDLK_ESCAPE, true);
+    if (frame == 7 || frame == 10) pushKey(SDLK_ESCAPE, false);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    shown[frame] = {engine.findPath("SettingsScreen/Screen")->live(), engine.findPath("Canvas/ExitPanel")->live()};
+  };
+  ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--frames", "12"}), 0) << run.err;
+  EXPECT_EQ(shown[4], std::make_pair(true, false));
+  EXPECT_EQ(shown[7], std::make_pair(false, false)) << "Escape closed the settings, nothing else";
+  EXPECT_EQ(shown[10], std::make_pair(false, true)) << "then Escape asks about leaving";
+}
+
+// Settings chosen in one run are there in the next, from the settings file.
+TEST(MenuWindow, SettingsChosenOnTheScreenAreThereAfterARestart) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string store = (dir / "settings-restart.db").string();
+  fs::remove(store);
+  const std::string rows = "SettingsScreen/Screen/Card/";
+  WindowRun first;
+  first.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const auto press = [&](const std::string& path) { engine.press(engine.findPath(path)->require<Button>()); };
+    if (frame == 3) press("Canvas/Settings");
+    if (frame == 4) press(rows + "CameraDistance/Value");
+    if (frame == 5) press(rows + "ReducedMotion/Value");
+  };
+  ASSERT_EQ(first.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", store, "--frames", "8"}), 0) << first.err;
+  WindowRun second;
+  std::string distance, motion;
+  second.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 2) engine.press(engine.findPath("Canvas/Settings")->require<Button>());
+  };
+  second.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame != 3) return;
+    distance = engine.findPath(rows + "CameraDistance/Value/Label")->require<Text>().text();
+    motion = engine.findPath(rows + "ReducedMotion/Value/Label")->require<Text>().text();
+  };
+  ASSERT_EQ(second.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", store, "--frames", "5"}), 0) << second.err;
+  EXPECT_EQ(distance, "FAR");
+  EXPECT_EQ(motion, "ON");
 }
 
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad

@@ -8,6 +8,9 @@
 
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlayerSettings.h"
+#include "platform/core/SettingsStore.h"
 
 namespace rc {
 namespace {
@@ -111,14 +114,31 @@ void CameraRig::lateStep(double dt) {
   }
   // 2. Behind and above in the trailed heading, looking at a point above the target; a raised
   //    part lifts the eye and moves the aim ahead of the target by its rise.
-  const Quat yaw = glm::angleAxis(trail_->yaw, Vec3(0.0f, 1.0f, 0.0f));
+  const float push = engine_.input().axisRaw("Orbit");
+  if (push != 0.0f)
+    orbit_ = std::clamp(orbit_ + push * kOrbitRate * static_cast<float>(dt), -std::numbers::pi_v<float>, std::numbers::pi_v<float>);
+  else if (readSetting(engine_.store(), &engine_.log(), settingKeys::kReducedMotion) == 1 || snap)
+    orbit_ = 0.0f;
+  else
+    orbit_ -= orbit_ * approach(dt, kOrbitReturn);
+  const Quat yaw = glm::angleAxis(trail_->yaw + orbit_, Vec3(0.0f, 1.0f, 0.0f));
   const float rise = std::max(0.0f, top - trail_->restTop - kRiseIgnored);
-  v.eye = trail_->position + yaw * cam->followOffset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
-  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * cam->followOffset.y) + rise, 0.0f) +
+  const Vec3 offset = playerOffset(cam->followOffset);
+  v.eye = trail_->position + yaw * offset + Vec3(0.0f, kClimbPerRise * rise, 0.0f);
+  const Vec3 lookAt = trail_->position + Vec3(0.0f, std::max(0.5f, 0.3f * offset.y) + rise, 0.0f) +
                       yaw * Vec3(0.0f, 0.0f, kAimAheadPerRise * rise);
   v.rotation = lookRotation(v.eye, lookAt);
   v.focus = trail_->position;
   view_ = v;
+}
+
+// The player's distance and height steps stretch the scene's offset; the middle steps keep it.
+Vec3 CameraRig::playerOffset(Vec3 sceneOffset) const {
+  static constexpr float kDistance[] = {0.8f, 1.0f, 1.4f};
+  static constexpr float kHeight[] = {0.8f, 1.0f, 1.45f};
+  const int32_t d = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraDistance);
+  const int32_t h = readSetting(engine_.store(), &engine_.log(), settingKeys::kCameraHeight);
+  return Vec3(sceneOffset.x * kDistance[d], sceneOffset.y * kHeight[h], sceneOffset.z * kDistance[d]);
 }
 
 CameraRig& installCameraRig(Engine& engine) {

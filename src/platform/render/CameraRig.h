@@ -14,6 +14,10 @@
 // When a part of the target rises above the height it had when the camera snapped (a dump
 // truck's tipped body), the camera climbs by that much and aims past it, so the road ahead
 // stays in view; it comes back down as the part does.
+//
+// While the "Orbit" input axis is pushed the trailing camera swings round the target (up to
+// half a turn either way) and springs back behind it when let go; with the player's reduced
+// motion setting it cuts back at once.
 #include <optional>
 
 #include "platform/core/GameObject.h"
@@ -46,6 +50,9 @@ class CameraRig final : public EngineSystem {
   static constexpr float kAimAheadPerRise = 2.5f;
   // Rises up to this much are the vehicle pitching on its springs, not a part standing up.
   static constexpr float kRiseIgnored = 0.25f;
+  // Radians per second of orbit at a full push, and seconds to spring most of the way back.
+  static constexpr float kOrbitRate = 2.0f;
+  static constexpr float kOrbitReturn = 0.25f;
 
   // Height of the top of the live shapes under `target` (itself included) above its origin.
   static float topAbove(const GameObject& target);
@@ -69,9 +76,12 @@ class CameraRig final : public EngineSystem {
     float restTop = 0.0f; // lowest height of the target's top above its origin since the snap
   };
 
+  Vec3 playerOffset(Vec3 sceneOffset) const;
+
   Engine& engine_;
   std::optional<CameraView> view_;
   std::optional<Trail> trail_;
+  float orbit_ = 0.0f;  // radians round the target, away from behind it
 };
 
 // Adds the camera rig to the engine (once) and returns it.

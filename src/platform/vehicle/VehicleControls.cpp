@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PlayerSettings.h"
 #include "platform/vehicle/VehicleSystem.h"
 
 namespace rc {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* kKeyboard = "keyboard";
 constexpr const char* kController = "controller";
 constexpr const char* kScreen = "touch";
+constexpr const char* kLatch = "latch";
 
 float deadZone(float v, float zone) {
   const float a = std::abs(v);
@@ -38,9 +40,15 @@ bool VehicleControls::keyUp(std::string_view key) { return setKey(key, false); }
 
 bool VehicleControls::setKey(std::string_view key, bool down) {
   bool* const slots[kKeys.size()] = {&keyLeft_[0], &keyLeft_[1], &keyRight_[0], &keyRight_[1], &keyUp_[0],
-                                     &keyUp_[1],   &keyDown_[0], &keyDown_[1],  &space_};
+                                     &keyUp_[1],   &keyDown_[0], &keyDown_[1],  &space_,      &orbitLeft_,
+                                     &orbitRight_};
   for (size_t i = 0; i < kKeys.size(); ++i)
     if (key == kKeys[i]) {
+      const bool accelerate = i == 4 || i == 5, brake = i == 6 || i == 7;
+      if (down && !*slots[i] && latches()) {
+        if (accelerate) setLatch(!latched_);
+        if (brake) setLatch(false);
+      }
       *slots[i] = down;
       applyKeys();
       return true;
@@ -52,8 +60,10 @@ void VehicleControls::applyKeys() {
   Input& in = engine_.input();
   in.setAxis("Horizontal", kKeyboard,
              pair(keyLeft_[0] || keyLeft_[1], keyRight_[0] || keyRight_[1]));
-  in.setAxis("Vertical", kKeyboard, pair(keyDown_[0] || keyDown_[1], keyUp_[0] || keyUp_[1]));
+  const bool up = !latches() && (keyUp_[0] || keyUp_[1]);
+  in.setAxis("Vertical", kKeyboard, pair(keyDown_[0] || keyDown_[1], up));
   in.setAxis(kHandbrakeAxis, kKeyboard, space_ ? 1.0f : 0.0f);
+  in.setAxis("Orbit", kKeyboard, pair(orbitLeft_, orbitRight_));
 }
 
 void VehicleControls::controllerStick(float x, float y) {
@@ -90,6 +100,10 @@ void VehicleControls::applyController() {
 void VehicleControls::pressButton(TouchButton button, bool down) {
   const bool steering = button == TouchButton::Left || button == TouchButton::Right;
   if (down && steering && mode_ != ControlMode::TouchButtons) return;  // not shown
+  if (down && !held(button) && latches()) {
+    if (button == TouchButton::Accelerate) setLatch(!latched_);
+    if (button == TouchButton::Brake) setLatch(false);
+  }
   buttons_[static_cast<int>(button)] = down;
   applyScreen();
 }
@@ -112,19 +126,29 @@ void VehicleControls::applyScreen() {
   else
     steer = pair(on(TouchButton::Left), on(TouchButton::Right));
   in.setAxis("Horizontal", kScreen, steer);
-  in.setAxis("Vertical", kScreen, pair(on(TouchButton::Brake), on(TouchButton::Accelerate)));
+  in.setAxis("Vertical", kScreen, pair(on(TouchButton::Brake), !latches() && on(TouchButton::Accelerate)));
   in.setAxis(kHandbrakeAxis, kScreen, on(TouchButton::Handbrake) ? 1.0f : 0.0f);
 }
 
 void VehicleControls::releaseAll() {
   for (bool* keys : {keyLeft_, keyRight_, keyUp_, keyDown_}) keys[0] = keys[1] = false;
-  space_ = false;
+  space_ = orbitLeft_ = orbitRight_ = false;
   applyKeys();
   controllerLost();
   for (bool& b : buttons_) b = false;
   wheel_ = 0.0f;
   wheelHeld_ = false;
   applyScreen();
+  setLatch(false);
+}
+
+bool VehicleControls::latches() const {
+  return readSetting(engine_.store(), &engine_.log(), settingKeys::kToggleAccelerate) == 1;
+}
+
+void VehicleControls::setLatch(bool on) {
+  latched_ = on;
+  engine_.input().setAxis("Vertical", kLatch, on ? 1.0f : 0.0f);
 }
 
 void VehicleControls::input() {
@@ -135,6 +159,11 @@ void VehicleControls::input() {
     buttons_[static_cast<int>(TouchButton::Left)] = buttons_[static_cast<int>(TouchButton::Right)] = false;
     wheel_ = 0.0f;
     wheelHeld_ = false;
+    applyScreen();
+  }
+  if (latched_ && !latches()) {
+    setLatch(false);
+    applyKeys();  // a key still held drives again
     applyScreen();
   }
   if (!wheelHeld_ && wheel_ != 0.0f) {

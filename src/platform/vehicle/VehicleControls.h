@@ -11,6 +11,11 @@
 //    when let go) with the accelerate and brake pedals. The buttons of the other mode do
 //    nothing, and a switch of mode lets go of them.
 //
+// With the player's toggle setting ("Set.ToggleAccelerate") a press of an accelerate key or of
+// the accelerate pedal switches full throttle on and the next one switches it off; letting go
+// does nothing, and a brake press, losing focus or turning the setting off ends it. The
+// controller's trigger stays analogue.
+//
 // The front end draws and hit-tests the on-screen layer and calls this; tests drive it the same.
 #include <array>
 #include <string>
@@ -32,8 +37,9 @@ class VehicleControls final : public EngineSystem {
   static constexpr float kWheelReturnRate = 540.0f;    // degrees per second
   static constexpr float kStickDeadZone = 0.15f;
 
-  // The driving keys, by their window-system names.
-  static constexpr std::array<const char*, 9> kKeys{"Left", "A", "Right", "D", "Up", "W", "Down", "S", "Space"};
+  // The driving keys, by their window-system names; Q and E swing the camera round the
+  // vehicle ("Orbit" axis, -1 .. 1) while held.
+  static constexpr std::array<const char*, 11> kKeys{"Left", "A", "Right", "D", "Up", "W", "Down", "S", "Space", "Q", "E"};
 
   explicit VehicleControls(Engine& engine);
 
@@ -66,20 +72,27 @@ class VehicleControls final : public EngineSystem {
 
   void input() override;  // the wheel springs back, a mode switch lets go
 
+  // Accelerate switched on by a toggle press.
+  bool latched() const { return latched_; }
+
  private:
   bool setKey(std::string_view key, bool down);
   void applyKeys();
   void applyController();
   void applyScreen();
+  bool latches() const;
+  void setLatch(bool on);
 
   Engine& engine_;
   bool space_ = false;
+  bool orbitLeft_ = false, orbitRight_ = false;
   bool keyLeft_[2] = {}, keyRight_[2] = {}, keyUp_[2] = {}, keyDown_[2] = {};  // arrows, WASD
   float stickX_ = 0.0f, stickY_ = 0.0f, accelerate_ = 0.0f, brake_ = 0.0f;
   bool padHandbrake_ = false;
   bool buttons_[5] = {};
   float wheel_ = 0.0f;
   bool wheelHeld_ = false;
+  bool latched_ = false;
   ControlMode mode_ = ControlMode::TouchButtons;
   ControlMode lastMode_ = ControlMode::TouchButtons;
 };

@@ -13,6 +13,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/TextLayout.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/VehicleControls.h"
 
@@ -117,6 +118,52 @@ TEST_F(CameraRigTest, AFollowCameraSitsBehindItsTargetTrailsItAndSnapsWhenItIsPl
   truck.setPosition({-50.0f, 0.0f, 0.0f});
   live();
   EXPECT_NEAR(rig.view()->eye.x, -59.0f, 1e-3f);
+}
+
+TEST_F(CameraRigTest, ThePlayersDistanceAndHeightStepsStretchTheFollowOffset) {
+  GameObject& truck = engine.createObject("Truck");
+  truck.setRotation(quatFromEulerDegrees({0.0f, 90.0f, 0.0f}));  // facing +x
+  GameObject& cam = camera("Chase", 0);
+  cam.require<Camera>().follow = truck.id();
+  cam.require<Camera>().followOffset = {0.0f, 4.0f, -9.0f};
+  struct Case {
+    int distance, height;
+    float x, y;
+  };
+  const Case cases[] = {{1, 1, -9.0f, 4.0f}, {0, 2, -7.2f, 5.8f}, {2, 0, -12.6f, 3.2f}, {7, -3, -9.0f, 4.0f}};
+  for (const Case& c : cases) {
+    engine.store().setInt("Set.CameraDistance", c.distance);
+    engine.store().setInt("Set.CameraHeight", c.height);
+    truck.setPosition({0.0f, 0.0f, 0.0f});  // snaps
+    live();
+    EXPECT_NEAR(rig.view()->eye.x, c.x, 1e-3f) << c.distance << "/" << c.height;
+    EXPECT_NEAR(rig.view()->eye.y, c.y, 1e-3f) << c.distance << "/" << c.height;
+  }
+}
+
+TEST_F(CameraRigTest, OrbitSwingsTheCameraRoundWhileHeldAndSpringsBackOrCutsBack) {
+  GameObject& truck = engine.createObject("Truck");  // facing +z: behind it is -z
+  GameObject& cam = camera("Chase", 0);
+  cam.require<Camera>().follow = truck.id();
+  cam.require<Camera>().followOffset = {0.0f, 4.0f, -9.0f};
+  live();
+  engine.input().setAxis("Orbit", "keyboard", 1.0f);
+  for (int i = 0; i < 120; ++i) live();  // two seconds: past half a turn, held there
+  EXPECT_NEAR(rig.view()->eye.z, 9.0f, 1e-2f) << "half a turn round: in front";
+  EXPECT_NEAR(rig.view()->eye.x, 0.0f, 1e-2f);
+  engine.input().setAxis("Orbit", "keyboard", 0.0f);
+  live();
+  EXPECT_GT(rig.view()->eye.z, 8.0f) << "springs back, not cuts";
+  for (int i = 0; i < 120; ++i) live();
+  EXPECT_NEAR(rig.view()->eye.z, -9.0f, 1e-2f) << "back behind";
+
+  engine.store().setInt("Set.ReducedMotion", 1);
+  engine.input().setAxis("Orbit", "keyboard", -1.0f);
+  for (int i = 0; i < 30; ++i) live();
+  EXPECT_GT(std::abs(rig.view()->eye.x), 3.0f) << "swung round";
+  engine.input().setAxis("Orbit", "keyboard", 0.0f);
+  live();
+  EXPECT_NEAR(rig.view()->eye.z, -9.0f, 1e-3f) << "reduced motion cuts straight back";
 }
 
 TEST_F(CameraRigTest, APartRisingAboveTheTargetLiftsTheEyeAndAimsPastItUntilItComesDown) {

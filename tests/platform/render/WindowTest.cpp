@@ -17,8 +17,10 @@
 #include "WindowRun.h"
 #include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
+#include "platform/render/CameraRig.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -330,6 +332,56 @@ TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
   EXPECT_EQ(seen[17].v, -1.0f) << "sliding onto the brake lets go of the pedal";
   EXPECT_EQ(seen[19].v, 0.0f);
   EXPECT_GT(endZ - startZ, 0.3f) << "the truck drove off";
+}
+
+// With the toggle setting a tap of Up, or of the accelerate pad, drives on until the next one.
+TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
+  WindowRun run;
+  std::map<int64_t, float> vertical;
+  float startZ = 0.0f, endZ = 0.0f;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0: engine.store().setInt("Set.ToggleAccelerate", 1); break;
+      case 3: startZ = engine.findPath("Truck")->position().z; pushKey(SDLK_UP, true); break;
+      case 4: pushKey(SDLK_UP, false); break;
+      case 12: pushKey(SDLK_UP, true); pushKey(SDLK_UP, false); break;
+      case 16: pushFinger(2, 1165, 570, true, 1280, 720); break;
+      case 17: pushFinger(2, 1165, 570, false, 1280, 720); break;
+      default: break;
+    }
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    vertical[frame] = engine.input().axisRaw("Vertical");
+    if (frame == 11) endZ = engine.findPath("Truck")->position().z;
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "22", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(vertical[3], 1.0f);
+  EXPECT_EQ(vertical[10], 1.0f) << "let go, it drives on";
+  EXPECT_GT(endZ - startZ, 0.3f);
+  EXPECT_EQ(vertical[13], 0.0f) << "the next tap ends it";
+  EXPECT_EQ(vertical[20], 1.0f) << "a tap of the accelerate pad";
+}
+
+// Q held swings the follow camera round to the truck's side; let go, it comes back behind.
+TEST(WindowTest, HoldingQOrbitsTheCameraAndLettingGoBringsItBack) {
+  WindowRun run;
+  std::map<int64_t, float> side;  // the eye's offset across the truck's heading
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    if (frame == 2) pushKey(SDLK_q, true);
+    if (frame == 10) pushKey(SDLK_q, false);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const CameraRig* rig = engine.findSystem<CameraRig>();
+    const GameObject* truck = engine.findPath("Truck");
+    if (!rig || !rig->view() || !truck) return;
+    const Vec3 right = truck->rotation() * Vec3(1.0f, 0.0f, 0.0f);
+    side[frame] = glm::dot(rig->view()->eye - truck->position(), right);
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "30", "--fixed-dt", "0.05"}), 0) << run.err;
+  ASSERT_TRUE(side.count(1) && side.count(9) && side.count(29));
+  EXPECT_NEAR(side[1], 0.0f, 0.2f) << "behind the truck";
+  EXPECT_GT(std::abs(side[9]), 3.0f) << "swung round to a side";
+  EXPECT_NEAR(side[29], 0.0f, 0.3f) << "sprung back";
 }
 
 TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {

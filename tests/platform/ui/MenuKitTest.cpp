@@ -6,12 +6,14 @@
 
 #include "UiFixture.h"
 #include "platform/core/EngineFixture.h"
+#include "platform/core/PlayerSettings.h"
 #include "platform/core/Services.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/BalanceCheck.h"
 #include "platform/ui/ChoiceCursor.h"
 #include "platform/ui/KeepText.h"
 #include "platform/ui/Notice.h"
+#include "platform/ui/SettingStep.h"
 #include "platform/ui/StoredChoice.h"
 #include "platform/ui/StoredFlags.h"
 
@@ -205,6 +207,48 @@ TEST(StoredMarks, MarksFollowTheStoreEveryFrame) {
     EXPECT_EQ(shownOf(choice), k.choice) << "Sound " << k.sound;
     EXPECT_EQ(shownOf(flags), k.flags) << "Level0.." << k.level0 << k.level1 << k.level2;
   }
+}
+
+TEST(SettingStep, ShowsTheStepNamesWrapsRoundAndFallsBackFromBadValuesWithOneLogLine) {
+  Engine engine;
+  GameObject& row = engine.createObject("Row");
+  Text& label = engine.createObject("Value", &row).add<Text>();
+  auto& step = row.add<SettingStep>();
+  step.key = "Set.CameraDistance";
+  step.names = "NEAR|MID|FAR";
+  step.label = Ref<Text>(label);
+  engine.step(0.02);
+  EXPECT_EQ(label.text(), "MID") << "nothing stored reads the default, not 0";
+  step.Next();
+  EXPECT_EQ(label.text(), "FAR");
+  step.Next();
+  EXPECT_EQ(engine.store().getInt("Set.CameraDistance"), 0) << "wraps round";
+  EXPECT_EQ(label.text(), "NEAR");
+
+  struct Case {
+    int32_t stored;
+    const char* shown;
+    bool logged;
+  };
+  const Case cases[] = {{2, "FAR", false}, {3, "MID", true}, {-1, "MID", true}, {INT32_MIN, "MID", true}, {1, "MID", false}};
+  for (const Case& c : cases) {
+    const size_t before = engine.log().lines().size();
+    engine.store().setInt("Set.CameraDistance", c.stored);
+    for (int i = 0; i < 3; ++i) engine.step(0.02);
+    EXPECT_EQ(label.text(), c.shown) << c.stored;
+    size_t said = 0;
+    for (size_t i = before; i < engine.log().lines().size(); ++i)
+      said += engine.log().lines()[i].find("Set.CameraDistance holds " + std::to_string(c.stored)) != std::string::npos;
+    EXPECT_EQ(said, c.logged ? 1u : 0u) << c.stored << ": one line, not one a frame";
+  }
+  // A bad value in one setting leaves the others as they are.
+  engine.store().setInt("Set.CameraHeight", 7);
+  engine.store().setInt("Set.ReducedMotion", 1);
+  EXPECT_EQ(readSetting(engine.store(), &engine.log(), settingKeys::kCameraHeight), 1);
+  EXPECT_EQ(readSetting(engine.store(), &engine.log(), settingKeys::kReducedMotion), 1);
+  engine.store().setInt("Set.CameraDistance", 9);
+  step.Next();
+  EXPECT_EQ(engine.store().getInt("Set.CameraDistance"), 2) << "a step from a bad value starts at the default";
 }
 
 TEST(BalanceCheck, ShowsWhetherTheStoredBalanceCoversTheLabelsNumber) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Input.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/vehicle/VehicleFixture.h"
 
 namespace rc::testing {
@@ -108,7 +109,43 @@ TEST_F(ControlsTest, TheStrongestSourceWins) {
     EXPECT_EQ(axis(kHandbrakeAxis), k.handbrake);
     c.releaseAll();
   }
-  EXPECT_FALSE(c.keyDown("Q"));  // not a driving key
+  EXPECT_FALSE(c.keyDown("P"));  // not a driving key
+  EXPECT_TRUE(c.keyDown("Q"));
+  EXPECT_NEAR(axis("Orbit"), -1.0f, 1e-6f) << "Q swings the camera left";
+}
+
+TEST_F(ControlsTest, WithTheToggleSettingAPressSwitchesAccelerateOnAndTheNextOff) {
+  VehicleControls& c = layer.controls;
+  engine.store().setInt("Set.ToggleAccelerate", 1);
+  struct Step {
+    const char* what;
+    std::function<void()> give;
+    float vertical;
+  };
+  const Step steps[] = {
+      {"W pressed", [&] { c.keyDown("W"); }, 1.0f},
+      {"and let go: still on", [&] { c.keyUp("W"); }, 1.0f},
+      {"a repeat of a held key is no press", [&] { c.keyDown("Up"); c.keyDown("Up"); }, 0.0f},
+      {"the accelerate pedal", [&] { c.keyUp("Up"); c.pressButton(TouchButton::Accelerate, true); c.pressButton(TouchButton::Accelerate, false); }, 1.0f},
+      {"brake ends it and brakes", [&] { c.keyDown("S"); }, -1.0f},
+      {"brake let go: rolling", [&] { c.keyUp("S"); }, 0.0f},
+      {"on again, then lost focus", [&] { c.keyDown("W"); c.keyUp("W"); c.releaseAll(); }, 0.0f},
+      {"on again, then the setting goes off with W held", [&] {
+         c.keyDown("W");
+         engine.store().setInt("Set.ToggleAccelerate", 0);
+         engine.step(kFrame);
+       }, 1.0f},
+      {"held keys drive as before", [&] { c.keyUp("W"); }, 0.0f},
+  };
+  for (const Step& s : steps) {
+    s.give();
+    EXPECT_NEAR(axis("Vertical"), s.vertical, 1e-6f) << s.what;
+  }
+  EXPECT_FALSE(c.latched());
+  engine.store().setInt("Set.ToggleAccelerate", 5);
+  c.keyDown("W");
+  c.keyUp("W");
+  EXPECT_NEAR(axis("Vertical"), 0.0f, 1e-6f) << "a value it cannot use reads as hold";
 }
 
 }  // namespace
