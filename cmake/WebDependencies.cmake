@@ -37,10 +37,11 @@ rc_web_target(PkgConfig::EPOXY INCLUDE "${PROJECT_SOURCE_DIR}/cmake/web/include"
 # The page packages its font file; there is nothing to ask fontconfig.
 rc_web_target(PkgConfig::FONTCONFIG INCLUDE "")
 
-# The coroutine shim, and exceptions on (script faults are caught), for every target.
+# The coroutine shim, and exceptions on (script faults are caught), for every target: the
+# browser's own wasm exceptions, as JavaScript-emulated ones cost a fifth of a frame.
 include_directories(SYSTEM "${PROJECT_SOURCE_DIR}/cmake/web/include")
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 
 # Script libraries link whole (their registrars); CMake knows no such feature for emscripten.
 foreach(lang C CXX)

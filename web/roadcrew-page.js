@@ -195,7 +195,7 @@
         // A headless run shows no frame; it runs from its first one.
         if (rc.state === 'loading' && n > 0) rc.state = 'running';
       },
-      held(h) { rc.held = h; },
+      held(h) { gameHeld = h; followHeld(); },
       exited(status) {
         rc.exitCode = status;
         if (rc.state === 'error') return;
@@ -210,6 +210,16 @@
     },
   });
   const lastWords = [];
+
+  // Hidden or without focus, no frame runs, so the game cannot say it holds: the page does.
+  let gameHeld = false;
+  let pageHidden = document.visibilityState === 'hidden';
+  let blurred = false;
+  function followHeld() { rc.held = gameHeld || pageHidden || blurred; }
+  document.addEventListener('visibilitychange', () => { pageHidden = document.visibilityState === 'hidden'; followHeld(); });
+  window.addEventListener('blur', () => { blurred = true; followHeld(); });
+  window.addEventListener('focus', () => { blurred = false; followHeld(); });
+  followHeld();
 
   function fetchCounted(url, name) {
     return fetch(url, { credentials: 'same-origin' }).then((res) => {

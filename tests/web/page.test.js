@@ -80,11 +80,13 @@ async function assertHolds(page, why) {
   await sleep(1500);
   const after = await framesNow(page);
   assert.equal(after, before, `the game ran ${after - before} frames while ${why}`);
+  assert.equal(await page.evaluate('roadcrew.held'), true, `roadcrew.held is not set while ${why}`);
 }
 
 async function assertRuns(page, why) {
   const before = await framesNow(page);
   await page.waitFor(`roadcrew.frames > ${before + 10}`, { timeout: 15000, what: `frames again after ${why}` });
+  assert.equal(await page.evaluate('roadcrew.held'), false, `roadcrew.held stays set after ${why}`);
 }
 
 test('the game holds while the page is hidden or loses focus, and goes on after', { timeout: 120000 }, async (t) => {

@@ -27,3 +27,41 @@ test('every level\'s playbook passes in the browser', { concurrency: jobs, timeo
       assert.deepEqual(await faults(page), []);
     })));
 });
+
+// The engine catches a script's fault in the browser too, and the game goes on. Before main()
+// the garage's price list is emptied, so choosing the next vehicle faults; the scenario checks
+// the fault's trace line and that BACK still leads to the main menu.
+test('a script fault is caught in the browser and the game goes on', { timeout: 120000 }, async (t) => {
+  const s = await startSession();
+  t.after(() => s.close());
+  const { page } = s;
+  const scenario = {
+    steps: [
+      { press: 'Canvas/Shop/Right' },
+      { expect: { kind: 'fault', script: 'Garage', handler: 'Right' }, within: 0.5 },
+      { wait: 0.5 },
+      { press: 'Canvas/Shop/Back' },
+      { expect: { kind: 'scene', name: 'MainMenu' }, within: 1 },
+    ],
+  };
+  await page.client.Page.addScriptToEvaluateOnNewDocument({
+    source: `Object.defineProperty(window, 'Module', { configurable: true, set(m) {
+      m.onRuntimeInitialized = () => {
+        const mode = FS.readFile('/scenes/Mode.json', { encoding: 'utf8' });
+        FS.writeFile('/scenes/Mode.json', mode.replace(/"VehiclePrice": \\[[^\\]]*\\]/, '"VehiclePrice": []'));
+        FS.writeFile('/fault.json', ${JSON.stringify(JSON.stringify(scenario))});
+      };
+      Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
+    } });`,
+  });
+  const said = [];
+  page.client.Runtime.consoleAPICalled(({ args }) => said.push(args.map((a) => a.value ?? '').join(' ')));
+  await page.goto(s.url('scene=Mode&scenario=/fault.json'));
+  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", {
+    timeout: 100000, what: 'the scenario to end',
+  });
+  const state = await page.evaluate('({ state: roadcrew.state, exitCode: roadcrew.exitCode })');
+  assert.deepEqual(state, { state: 'exited', exitCode: 0 }, said.join('\n'));
+  assert.ok(said.includes('fault in Garage.Right on Garage: VehiclePrice[1] is outside the list of 0 entries'), said.join('\n'));
+  assert.deepEqual(await faults(page), []);
+});
