@@ -19,11 +19,8 @@ namespace {
 
 float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
-// SDL's names, except that the keypad's Enter counts as Return.
-std::string keyName(SDL_Keycode sym) {
-  if (sym == SDLK_KP_ENTER) return "Return";
-  return SDL_GetKeyName(sym);
-}
+// SDL's names; the bindings say what each stands for (the keypad's Enter, by default, Return).
+std::string keyName(SDL_Keycode sym) { return SDL_GetKeyName(sym); }
 
 }  // namespace
 

@@ -367,6 +367,10 @@ TEST(InputBindingsTest, DefaultsBadStoredValuesAndSwaps) {
   EXPECT_EQ(reread.keyFor(SDLK_DOWN), "") << "a former key bound to nothing does nothing";
   EXPECT_EQ(reread.keyFor(SDLK_z), "Z") << "other keys are left as they are";
   EXPECT_FALSE(reread.find(BindDevice::Keyboard, SDLK_DOWN).has_value());
+  // The window passes keys by name: the keypad's Enter keeps its own slot when Return moves.
+  b.bind(store, BindDevice::Keyboard, Action::Confirm, 0, SDLK_o);
+  EXPECT_EQ(b.keyFor(SDL_GetKeyFromName(SDL_GetKeyName(SDLK_KP_ENTER))), "Return");
+  EXPECT_EQ(b.keyFor(SDLK_RETURN), "");
 
   b.bind(store, BindDevice::Controller, Action::Handbrake, 0, SDL_CONTROLLER_BUTTON_A);
   reread.load(store, &log);
