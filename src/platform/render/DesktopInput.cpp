@@ -19,11 +19,8 @@ namespace {
 
 float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
-// SDL's names, except that the keypad's Enter counts as Return.
-std::string keyName(SDL_Keycode sym) {
-  if (sym == SDLK_KP_ENTER) return "Return";
-  return SDL_GetKeyName(sym);
-}
+// SDL's names; the bindings say what each stands for (the keypad's Enter, by default, Return).
+std::string keyName(SDL_Keycode sym) { return SDL_GetKeyName(sym); }
 
 }  // namespace
 
@@ -63,10 +60,13 @@ DesktopInput::~DesktopInput() {
 
 void DesktopInput::beginFrame(AdScreen* ads) {
   ads_ = ads;
+  bindings_.load(engine_.store(), &engine_.log());
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
-  for (const std::string& k : std::vector<std::string>(keysHeld_.begin(), keysHeld_.end()))
+  std::vector<std::string> held;
+  for (auto& [k, as] : keysHeld_) held.push_back(k);
+  for (const std::string& k : held)
     if (keyHeldOnServer(window_, k) == false) drivingKey(k, false);
 }
 
@@ -222,27 +222,42 @@ void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
 
 // ---------------------------------------------------------------- keys and controllers
 
+std::string DesktopInput::boundName(const std::string& name) const {
+  return bindings_.keyFor(SDL_GetKeyFromName(name.c_str()));
+}
+
 void DesktopInput::key(const std::string& name, bool down) {
-  if (AdScreen* a = ads(); a && a->fullScreen()) {
-    if (down && (name == "Escape" || name == "Return") && a->fullScreen()->closable) a->closePressed();
-    if (!down) drivingKey(name, false);  // a key let go under the advertisement stops driving
+  if (!down) {
+    drivingKey(name, false);
     return;
   }
-  drivingKey(name, down);
-  if (down) {
-    ui_.keyDown(name);
-    if (keyPresses(name)) engine_.audio().playOnce("click", 1.0f);
+  if (!(ads() && ads()->fullScreen())) drivingKey(name, true);
+  uiKey(boundName(name));
+}
+
+void DesktopInput::uiKey(const std::string& name) {
+  if (name.empty()) return;
+  if (AdScreen* a = ads(); a && a->fullScreen()) {
+    if ((name == "Escape" || name == "Return") && a->fullScreen()->closable) a->closePressed();
+    return;
   }
+  ui_.keyDown(name);
+  if (keyPresses(name)) engine_.audio().playOnce("click", 1.0f);
 }
 
 void DesktopInput::drivingKey(const std::string& name, bool down) {
   if (down && ads() && ads()->fullScreen()) return;
-  if (down ? controls_.keyDown(name) : controls_.keyUp(name)) {
-    if (down)
-      keysHeld_.insert(name);
-    else
-      keysHeld_.erase(name);
+  if (!down) {
+    // The key it stood for when it went down, even if the bindings changed since.
+    auto it = keysHeld_.find(name);
+    if (it == keysHeld_.end()) return;
+    const std::string as = it->second;
+    keysHeld_.erase(it);
+    controls_.keyUp(as);
+    return;
   }
+  const std::string as = boundName(name);
+  if (!as.empty() && controls_.keyDown(as)) keysHeld_[name] = as;
 }
 
 // The button UiInput presses for the key: the topmost live, enabled one with it, when it is
@@ -284,17 +299,18 @@ void DesktopInput::closeController(SDL_JoystickID id) {
 }
 
 void DesktopInput::controllerButton(Pad& pad, int button, bool down) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: if (down) key("Return", true); return;
-    case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK:
-    case SDL_CONTROLLER_BUTTON_START: if (down) key("Escape", true); return;
-    case SDL_CONTROLLER_BUTTON_X: pad.handbrake = down; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad.dpad[0] = down; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad.dpad[1] = down; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: pad.dpad[2] = down; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad.dpad[3] = down; break;
-    default: return;
+  const auto bound = bindings_.find(BindDevice::Controller, button);
+  if (!bound) return;
+  switch (bound->action) {
+    case Action::Confirm: if (down) uiKey("Return"); return;
+    case Action::Back: if (down) uiKey("Escape"); return;
+    case Action::OrbitLeft: down ? controls_.keyDown("Q") : controls_.keyUp("Q"); return;
+    case Action::OrbitRight: down ? controls_.keyDown("E") : controls_.keyUp("E"); return;
+    case Action::Handbrake: pad.handbrake = down; break;
+    case Action::SteerLeft: pad.dpad[0] = down; break;
+    case Action::SteerRight: pad.dpad[1] = down; break;
+    case Action::Accelerate: pad.dpad[2] = down; break;
+    case Action::Brake: pad.dpad[3] = down; break;
   }
   applyPads();
 }
@@ -325,7 +341,8 @@ void DesktopInput::applyPads() {
 // ---------------------------------------------------------------- held now
 
 void DesktopInput::matchDevices(Vec2 size) {
-  for (const char* k : VehicleControls::kKeys) {
+  for (const auto& [as, code] : bindings_.drivingKeys()) {
+    const std::string k = keyName(code);
     const bool now = keyHeldNow(window_, k);
     if (now != (keysHeld_.count(k) > 0)) drivingKey(k, now);
   }
@@ -374,16 +391,22 @@ void DesktopInput::dropPointer(int64_t pointer) {
 void DesktopInput::readPad(Pad& pad) {
   SDL_GameController* c = pad.controller;
   const auto axis = [c](SDL_GameControllerAxis a) { return axisValue(SDL_GameControllerGetAxis(c, a)); };
-  const auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+  const auto button = [this, c](Action a) {
+    for (int s = 0; s < kPadSlots; ++s)
+      if (const int b = bindings_.code(BindDevice::Controller, a, s);
+          b >= 0 && SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
+        return true;
+    return false;
+  };
   pad.x = axis(SDL_CONTROLLER_AXIS_LEFTX);
   pad.y = -axis(SDL_CONTROLLER_AXIS_LEFTY);
   pad.accelerate = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
   pad.brake = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-  pad.dpad[0] = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-  pad.dpad[1] = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-  pad.dpad[2] = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
-  pad.dpad[3] = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  pad.handbrake = button(SDL_CONTROLLER_BUTTON_X);
+  pad.dpad[0] = button(Action::SteerLeft);
+  pad.dpad[1] = button(Action::SteerRight);
+  pad.dpad[2] = button(Action::Accelerate);
+  pad.dpad[3] = button(Action::Brake);
+  pad.handbrake = button(Action::Handbrake);
 }
 
 void DesktopInput::releaseAll() {

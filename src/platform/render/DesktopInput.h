@@ -2,7 +2,8 @@
 // Window-system input into the engine: the mouse and fingers go to the advertising network's
 // views first, then to the UI where it takes the press, else to the on-screen driving layer;
 // keys press scene buttons and drive; game controllers (hot-plugged) drive and press the
-// buttons keyed "Return" (A) and "Escape" (B, Back, Start).
+// buttons keyed "Return" (A) and "Escape" (B, Back, Start). Keys and controller buttons go
+// through the player's bindings (InputBindings, read from the store every frame).
 //
 // A full-screen advertisement takes every press and key while it is shown: its close control,
 // Escape, Return or a controller's A or B closes it when it can be closed. A press on a banner
@@ -26,6 +27,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FramePainter.h"
+#include "platform/render/InputBindings.h"
 
 namespace rc {
 
@@ -62,6 +64,7 @@ class DesktopInput {
   PointerLooks looks(Vec2 windowSize) const;
   DrivingControls& driving() { return driving_; }
   size_t controllers() const { return pads_.size(); }
+  const InputBindings& bindings() const { return bindings_; }
 
  private:
   struct Pad {
@@ -73,9 +76,13 @@ class DesktopInput {
   void pointerDown(int64_t pointer, Vec2 point, Vec2 windowSize);
   void pointerMove(int64_t pointer, Vec2 point, Vec2 windowSize);
   void pointerUp(int64_t pointer, Vec2 point, Vec2 windowSize);
+  // `name`: the key's own window-system name; the bindings say what it stands for.
   void key(const std::string& name, bool down);
+  // A key name as the UI takes it (after the bindings).
+  void uiKey(const std::string& name);
   // A driving key, held or let go without touching the UI.
   void drivingKey(const std::string& name, bool down);
+  std::string boundName(const std::string& name) const;
   void holdPointerNow(int64_t pointer, Vec2 point, Vec2 windowSize);
   void dropPointer(int64_t pointer);
   void readPad(Pad& pad);
@@ -100,7 +107,8 @@ class DesktopInput {
   bool drivingShown_ = false;
   AdScreen* ads_ = nullptr;
   SDL_Window* window_ = nullptr;
-  std::set<std::string> keysHeld_;  // driving keys held
+  std::map<std::string, std::string> keysHeld_;  // driving keys held -> the key they stand for
+  InputBindings bindings_;
 
 };
 

@@ -11,6 +11,8 @@
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FramePacer.h"
+#include "platform/render/InputBindings.h"
+#include "platform/core/Log.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/TextLayout.h"
 #include "platform/core/SettingsStore.h"
@@ -308,6 +310,76 @@ TEST(SdlSystemTest, OnlyWebAddressesGoToTheBrowser) {
       {"https://example.com/\n--flag", false}, {"", false},
   };
   for (auto [url, ok] : cases) EXPECT_EQ(SdlSystem::isWebAddress(url), ok) << url;
+}
+
+
+// ---------------------------------------------------------------- bindings
+
+TEST(InputBindingsTest, DefaultsBadStoredValuesAndSwaps) {
+  struct Stored {
+    const char* key;
+    int value;
+    Action action;
+    BindDevice device;
+    int slot;
+    int reads;  // what the slot reads as
+    bool logged;
+  };
+  const std::vector<Stored> cases = {
+      {nullptr, 0, Action::Accelerate, BindDevice::Keyboard, 0, SDLK_UP, false},
+      {nullptr, 0, Action::SteerLeft, BindDevice::Keyboard, 1, SDLK_a, false},
+      {nullptr, 0, Action::Back, BindDevice::Controller, 2, SDL_CONTROLLER_BUTTON_START, false},
+      {"Set.Key.Accelerate", SDLK_i, Action::Accelerate, BindDevice::Keyboard, 0, SDLK_i, false},
+      {"Set.Key.Handbrake.2", -1, Action::Handbrake, BindDevice::Keyboard, 1, -1, false},
+      {nullptr, 0, Action::Handbrake, BindDevice::Keyboard, 1, -1, false},
+      {"Set.Key.Brake", -7, Action::Brake, BindDevice::Keyboard, 0, SDLK_DOWN, true},
+      {"Set.Key.Confirm", SDLK_F11, Action::Confirm, BindDevice::Keyboard, 0, SDLK_RETURN, true},
+      {"Set.Pad.Handbrake", 99, Action::Handbrake, BindDevice::Controller, 0, SDL_CONTROLLER_BUTTON_X, true},
+      // Taken by an earlier action: the default, or nothing when that is taken too.
+      {"Set.Key.OrbitLeft", SDLK_SPACE, Action::OrbitLeft, BindDevice::Keyboard, 0, SDLK_q, true},
+      {"Set.Pad.Confirm", SDL_CONTROLLER_BUTTON_B, Action::Confirm, BindDevice::Controller, 0, SDL_CONTROLLER_BUTTON_A, true},
+  };
+  for (const Stored& c : cases) {
+    MemoryStore store;
+    Log log;
+    if (c.key) store.setInt(c.key, c.value);
+    InputBindings b;
+    b.load(store, &log);
+    b.load(store, &log);
+    EXPECT_EQ(b.code(c.device, c.action, c.slot), c.reads) << (c.key ? c.key : "default");
+    EXPECT_EQ(log.lines().size(), c.logged ? 1u : 0u) << (c.key ? c.key : "default");
+  }
+
+  MemoryStore store;
+  Log log;
+  InputBindings b;
+  b.load(store, &log);
+  const auto swapped = b.bind(store, BindDevice::Keyboard, Action::Accelerate, 0, SDLK_DOWN);
+  ASSERT_TRUE(swapped.has_value());
+  EXPECT_EQ(*swapped, Action::Brake);
+  InputBindings reread;
+  reread.load(store, &log);
+  EXPECT_EQ(reread.code(BindDevice::Keyboard, Action::Accelerate, 0), SDLK_DOWN);
+  EXPECT_EQ(reread.code(BindDevice::Keyboard, Action::Brake, 0), SDLK_UP);
+  EXPECT_EQ(reread.keyFor(SDLK_DOWN), "Up") << "Down now does what Up did";
+  EXPECT_FALSE(b.bind(store, BindDevice::Keyboard, Action::Accelerate, 0, SDLK_i).has_value());
+  reread.load(store, &log);
+  EXPECT_EQ(reread.keyFor(SDLK_DOWN), "") << "a former key bound to nothing does nothing";
+  EXPECT_EQ(reread.keyFor(SDLK_z), "Z") << "other keys are left as they are";
+  EXPECT_FALSE(reread.find(BindDevice::Keyboard, SDLK_DOWN).has_value());
+  // The window passes keys by name: the keypad's Enter keeps its own slot when Return moves.
+  b.bind(store, BindDevice::Keyboard, Action::Confirm, 0, SDLK_o);
+  EXPECT_EQ(b.keyFor(SDL_GetKeyFromName(SDL_GetKeyName(SDLK_KP_ENTER))), "Return");
+  EXPECT_EQ(b.keyFor(SDLK_RETURN), "");
+
+  b.bind(store, BindDevice::Controller, Action::Handbrake, 0, SDL_CONTROLLER_BUTTON_A);
+  reread.load(store, &log);
+  EXPECT_EQ(reread.code(BindDevice::Controller, Action::Confirm, 0), SDL_CONTROLLER_BUTTON_X);
+  reread.restoreDefaults(store, BindDevice::Controller);
+  reread.load(store, &log);
+  EXPECT_EQ(reread.code(BindDevice::Controller, Action::Handbrake, 0), SDL_CONTROLLER_BUTTON_X);
+  EXPECT_EQ(reread.code(BindDevice::Keyboard, Action::Accelerate, 0), SDLK_i) << "the keyboard keeps its own";
+  EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace

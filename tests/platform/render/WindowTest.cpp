@@ -17,6 +17,7 @@
 #include "WindowRun.h"
 #include "platform/adsdk/AdScreen.h"
 #include "platform/core/Engine.h"
+#include "platform/render/InputBindings.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DesktopInput.h"
 #include "platform/render/GlWindow.h"
@@ -360,6 +361,56 @@ TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
   EXPECT_GT(endZ - startZ, 0.3f);
   EXPECT_EQ(vertical[13], 0.0f) << "the next tap ends it";
   EXPECT_EQ(vertical[20], 1.0f) << "a tap of the accelerate pad";
+}
+
+// Bindings from the store: I accelerates in place of Up, which then does nothing; W, given to
+// braking, swaps with S; the controller's Y holds the handbrake in place of X.
+TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
+  WindowRun run;
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0: {
+        engine.store().setInt("Set.Key.Accelerate", SDLK_i);
+        InputBindings b;
+        b.load(engine.store(), &engine.log());
+        b.bind(engine.store(), BindDevice::Keyboard, Action::Brake, 1, SDLK_w);  // swaps with W
+        b.bind(engine.store(), BindDevice::Controller, Action::Handbrake, 0, SDL_CONTROLLER_BUTTON_Y);
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        break;
+      }
+      case 2: pushKey(SDLK_i, true); break;
+      case 3: pushKey(SDLK_i, false); pushKey(SDLK_UP, true); break;
+      case 4: pushKey(SDLK_UP, false); pushKey(SDLK_w, true); break;
+      case 5: pushKey(SDLK_w, false); pushKey(SDLK_s, true); break;
+      case 6: pushKey(SDLK_s, false); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1); break;
+      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 0); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 1); break;
+      case 10:
+        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 0);
+        SDL_JoystickClose(joy);
+        SDL_JoystickDetachVirtual(device);
+        break;
+      default: break;
+    }
+  };
+  struct Seen {
+    float v, handbrake;
+  };
+  std::map<int64_t, Seen> seen;
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    seen[frame] = {engine.input().axisRaw("Vertical"), engine.input().axisRaw("Handbrake")};
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "12", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(seen[2].v, 1.0f) << "I accelerates";
+  EXPECT_EQ(seen[3].v, 0.0f) << "Up no longer does";
+  EXPECT_EQ(seen[4].v, -1.0f) << "W brakes";
+  EXPECT_EQ(seen[5].v, 1.0f) << "S took W's place";
+  EXPECT_EQ(seen[7].handbrake, 1.0f) << "Y holds the handbrake";
+  EXPECT_EQ(seen[9].handbrake, 0.0f) << "X no longer does";
 }
 
 // Q held swings the follow camera round to the truck's side; let go, it comes back behind.
