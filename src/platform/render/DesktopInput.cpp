@@ -66,6 +66,7 @@ void DesktopInput::beginFrame(AdScreen* ads) {
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
+  driving_.setLayout(readTouchLayout(engine_.store(), &engine_.log()));
   for (const std::string& k : std::vector<std::string>(keysHeld_.begin(), keysHeld_.end()))
     if (keyHeldOnServer(window_, k) == false) drivingKey(k, false);
 }
