@@ -155,6 +155,45 @@ TEST(MenuWindow, SettingsChosenOnTheScreenAreThereAfterARestart) {
   EXPECT_EQ(motion, "ON");
 }
 
+// The touch layout page: its rows store the layout and the steering choice, the preview follows
+// them, and Escape closes the page back onto the settings.
+TEST(MenuWindow, TheTouchLayoutPageStoresItsChoicesAndThePreviewFollows) {
+  const std::string page = "TouchScreen/Screen/Card/";
+  WindowRun run;
+  float accelerateX = 0.0f, wheelX = 0.0f;
+  bool leftShown = true, wheelShown = false;
+  std::map<std::string, int32_t> stored;
+  std::pair<bool, bool> open{false, false};
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const auto press = [&](const std::string& path) { engine.press(engine.findPath(path)->require<Button>()); };
+    if (frame == 2) press("Canvas/Settings");
+    if (frame == 3) press("SettingsScreen/Screen/Card/TouchLayout");
+    if (frame == 4) press(page + "LeftHanded/Value");
+    if (frame == 5) press(page + "ControlMode/Value");
+    if (frame == 8) pushKey(SDLK_ESCAPE, true);
+    if (frame == 9) pushKey(SDLK_ESCAPE, false);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 7) {
+      accelerateX = engine.findPath(page + "Preview/Accelerate")->require<UIRect>().position.x;
+      GameObject* wheel = engine.findPath(page + "Preview/Wheel");
+      wheelShown = wheel->live();
+      wheelX = wheel->require<UIRect>().position.x;
+      leftShown = engine.findPath(page + "Preview/Left")->live();
+      for (const char* key : {"Set.LeftHanded", "MyControl"}) stored[key] = engine.store().getInt(key);
+    }
+    if (frame == 11) open = {engine.findPath("TouchScreen/Screen")->live(), engine.findPath("SettingsScreen/Screen")->live()};
+  };
+  ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", ":memory:", "--frames", "12"}), 0) << run.err;
+  EXPECT_EQ(stored["Set.LeftHanded"], 1);
+  EXPECT_EQ(stored["MyControl"], 0) << "the wheel, stored as the pause panel stores it";
+  EXPECT_LT(accelerateX, 0.0f) << "the pedals are drawn on the left";
+  EXPECT_TRUE(wheelShown);
+  EXPECT_GT(wheelX, 0.0f) << "and the wheel on the right";
+  EXPECT_FALSE(leftShown) << "no steering pads with the wheel";
+  EXPECT_EQ(open, std::make_pair(false, true));
+}
+
 // Levels 1 to 3 open: the screen opens on 3; the Left key moves to 2, a controller's d-pad
 // right back to 3, and its A button plays (the loading overlay comes up).
 TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {

@@ -14,6 +14,10 @@ const std::vector<PlayerSetting>& playerSettings() {
       {kCameraDistance, 1, 3},
       {kCameraHeight, 1, 3},
       {kToggleAccelerate, 0, 2},
+      // Touch layout
+      {kPadSize, 1, 3},
+      {kPadOpacity, 1, 3},
+      {kLeftHanded, 0, 2},
   };
   return all;
 }

@@ -24,6 +24,10 @@ inline constexpr std::string_view kReducedMotion = "Set.ReducedMotion";  // 1: t
 inline constexpr std::string_view kCameraDistance = "Set.CameraDistance";  // 0 near, 1 mid, 2 far
 inline constexpr std::string_view kCameraHeight = "Set.CameraHeight";      // 0 low, 1 mid, 2 high
 inline constexpr std::string_view kToggleAccelerate = "Set.ToggleAccelerate";  // 1: press on, press off
+// Touch layout
+inline constexpr std::string_view kPadSize = "Set.PadSize";        // 0 small, 1 medium, 2 large
+inline constexpr std::string_view kPadOpacity = "Set.PadOpacity";  // 0 faint, 1 normal, 2 solid
+inline constexpr std::string_view kLeftHanded = "Set.LeftHanded";  // 1: steering right, pedals left
 }  // namespace settingKeys
 
 const std::vector<PlayerSetting>& playerSettings();

@@ -64,6 +64,7 @@ void DesktopInput::beginFrame(AdScreen* ads) {
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
+  driving_.setLayout(readTouchLayout(engine_.store(), &engine_.log()));
   std::vector<std::string> held;
   for (auto& [k, as] : keysHeld_) held.push_back(k);
   for (const std::string& k : held)

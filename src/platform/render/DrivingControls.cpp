@@ -29,17 +29,11 @@ bool DrivingControls::shown(const Engine& engine) {
   return vehicles && vehicles->drivenVehicle() != nullptr;
 }
 
-std::vector<ControlPad> DrivingControls::pads(ControlMode mode, Vec2 canvas) {
-  const float right = canvas.x;
-  std::vector<ControlPad> out;
-  if (mode == ControlMode::TouchButtons) {
-    out.push_back({TouchButton::Left, {125.0f, 125.0f}, {150.0f, 150.0f}, true});
-    out.push_back({TouchButton::Right, {315.0f, 125.0f}, {150.0f, 150.0f}, true});
-  }
-  out.push_back({TouchButton::Accelerate, {right - 115.0f, 150.0f}, {130.0f, 220.0f}, false});
-  out.push_back({TouchButton::Brake, {right - 270.0f, 115.0f}, {130.0f, 150.0f}, false});
-  out.push_back({TouchButton::Handbrake, {right - 270.0f, 280.0f}, {100.0f, 100.0f}, true});
-  return out;
+void DrivingControls::setLayout(const TouchLayout& layout) {
+  if (layout == layout_) return;
+  // The pads move under the fingers: let go rather than hold what is no longer there.
+  releaseAll();
+  layout_ = layout;
 }
 
 float DrivingControls::wheelShown(const Engine& engine) const {
@@ -51,10 +45,8 @@ float DrivingControls::wheelShown(const Engine& engine) const {
   return v ? v->state.steeringShare * VehicleControls::kWheelLock : controls_.wheelAngle();
 }
 
-WheelPlace DrivingControls::wheel(Vec2) { return {{215.0f, 215.0f}, 165.0f}; }
-
 std::optional<TouchButton> DrivingControls::padAt(Vec2 p, Vec2 canvas) const {
-  for (const ControlPad& pad : pads(controls_.mode(), canvas)) {
+  for (const ControlPad& pad : pads(controls_.mode(), canvas, layout_)) {
     const Vec2 d = p - pad.center, half = pad.size * 0.5f;
     const bool inside = pad.round ? glm::length(d) <= half.x : std::abs(d.x) <= half.x && std::abs(d.y) <= half.y;
     if (inside) return pad.button;
@@ -85,7 +77,7 @@ bool DrivingControls::pointerDown(int64_t pointer, Vec2 p, Vec2 canvas) {
     return true;
   }
   if (controls_.mode() == ControlMode::SteeringWheel) {
-    const WheelPlace w = wheel(canvas);
+    const WheelPlace w = wheel(canvas, layout_);
     const bool alreadyHeld = std::any_of(grips_.begin(), grips_.end(), [](auto& g) { return g.second.wheel; });
     if (!alreadyHeld && glm::length(p - w.center) <= w.radius) {
       grips_[pointer] = Grip{std::nullopt, true, clockwise(p, w.center), controls_.wheelAngle()};
@@ -101,7 +93,7 @@ void DrivingControls::pointerMove(int64_t pointer, Vec2 p, Vec2 canvas) {
   if (it == grips_.end()) return;
   Grip& g = it->second;
   if (g.wheel) {
-    const WheelPlace w = wheel(canvas);
+    const WheelPlace w = wheel(canvas, layout_);
     // Near the centre the angle jumps about; hold the wheel still there.
     if (glm::length(p - w.center) < 0.15f * w.radius) return;
     const float now = clockwise(p, w.center);

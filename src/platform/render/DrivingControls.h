@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen driving layer of the process-wide control mode, shown while a vehicle is
 // driven: touch buttons (left and right at the bottom-left) or a steering wheel there, and the
-// accelerate and brake pedals and the handbrake at the bottom-right, for both modes.
+// accelerate and brake pedals and the handbrake at the bottom-right, for both modes; the
+// left-handed layout swaps the corners.
 //
 // Every pointer (the mouse, each finger) is tracked on its own, so one finger steers while
 // another holds the pedal. A finger that slides from one pad to another lets go of the first
@@ -17,23 +18,12 @@
 
 #include "platform/core/Math.h"
 #include "platform/vehicle/ControlMode.h"
+#include "platform/vehicle/TouchLayout.h"
 #include "platform/vehicle/VehicleControls.h"
 
 namespace rc {
 
 class Engine;
-
-struct ControlPad {
-  TouchButton button;
-  Vec2 center;
-  Vec2 size;
-  bool round;
-};
-
-struct WheelPlace {
-  Vec2 center;
-  float radius;
-};
 
 class DrivingControls {
  public:
@@ -41,8 +31,14 @@ class DrivingControls {
 
   // Whether the layer is on screen: some vehicle takes the player's controls.
   static bool shown(const Engine& engine);
-  static std::vector<ControlPad> pads(ControlMode mode, Vec2 canvasSize);
-  static WheelPlace wheel(Vec2 canvasSize);
+  static std::vector<ControlPad> pads(ControlMode mode, Vec2 canvasSize, const TouchLayout& layout = {}) {
+    return touchPads(mode, canvasSize, layout);
+  }
+  static WheelPlace wheel(Vec2 canvasSize, const TouchLayout& layout = {}) { return touchWheel(canvasSize, layout); }
+
+  // The player's pad size, opacity and mirror; hit-testing and drawing follow it.
+  void setLayout(const TouchLayout& layout);
+  const TouchLayout& layout() const { return layout_; }
 
   // Returns whether the layer takes the pointer (it went down on a pad or the wheel).
   bool pointerDown(int64_t pointer, Vec2 canvasPoint, Vec2 canvasSize);
@@ -74,6 +70,7 @@ class DrivingControls {
   VehicleControls& controls_;
   std::map<int64_t, Grip> grips_;
   std::map<TouchButton, int> holders_;
+  TouchLayout layout_;
 };
 
 }  // namespace rc

@@ -84,7 +84,11 @@ bool FrameChanges::needsDrawing(const Engine& engine, Vec2 drawable, const Point
   if (looks.controls) {
     const ControlMode mode = looks.controls->mode();
     put(mode);
-    for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize)) put(looks.controls->padHeld(pad.button));
+    const TouchLayout& layout = looks.controls->layout();
+    put(layout.size);
+    put(layout.opacity);
+    put(layout.leftHanded);
+    for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize, layout)) put(looks.controls->padHeld(pad.button));
     put(looks.controls->wheelShown(engine));
   }
 

@@ -107,13 +107,20 @@ void FramePainter::label(const Rect& rect, const std::string& utf8, float pixelS
 }
 
 void FramePainter::drawControls(const CanvasFit& fit, float wheelAngle, const DrivingControls& controls) {
-  const Color idle{0.08f, 0.09f, 0.1f, 0.42f}, held{1.0f, 1.0f, 1.0f, 0.55f}, edge{1.0f, 1.0f, 1.0f, 0.75f};
-  const float s = fit.scale;
+  const TouchLayout& layout = controls.layout();
+  const float fade = layout.alpha();
+  auto faded = [fade](Color c) {
+    c.a = std::min(1.0f, c.a * fade);
+    return c;
+  };
+  const Color idle = faded({0.08f, 0.09f, 0.1f, 0.42f}), held = faded({1.0f, 1.0f, 1.0f, 0.55f}),
+              edge = faded({1.0f, 1.0f, 1.0f, 0.75f});
+  const float s = fit.scale * layout.scale();
   const ControlMode mode = controls.mode();
-  for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize)) {
+  for (const ControlPad& pad : DrivingControls::pads(mode, fit.canvasSize, layout)) {
     const bool down = controls.padHeld(pad.button);
     const Vec2 c = toWindowPoint(fit, pad.center);
-    const Vec2 size = pad.size * s;
+    const Vec2 size = pad.size * fit.scale;
     const float radius = pad.round ? size.x * 0.5f : 18.0f * s;
     batch_.box(c, size, BoxStyle{down ? held : idle, radius, 3.0f * s, edge});
     const char* text = "";
@@ -125,15 +132,15 @@ void FramePainter::drawControls(const CanvasFit& fit, float wheelAngle, const Dr
       case TouchButton::Brake: text = "\u25BC"; break;
       case TouchButton::Handbrake: text = "P"; textSize = 44.0f; break;
     }
-    const Color ink = down ? Color(0.1f, 0.1f, 0.1f, 0.9f) : Color(1.0f, 1.0f, 1.0f, 0.9f);
+    const Color ink = faded(down ? Color(0.1f, 0.1f, 0.1f, 0.9f) : Color(1.0f, 1.0f, 1.0f, 0.9f));
     label(Rect{c - size * 0.5f, c + size * 0.5f}, text, textSize * s, true, ink, Align::Center, false);
   }
   if (mode == ControlMode::SteeringWheel) {
-    const WheelPlace w = DrivingControls::wheel(fit.canvasSize);
+    const WheelPlace w = DrivingControls::wheel(fit.canvasSize, layout);
     const Vec2 c = toWindowPoint(fit, w.center);
-    const float r = w.radius * s, angle = wheelAngle;
-    const Color rim{0.12f, 0.12f, 0.13f, 0.8f}, light{1.0f, 1.0f, 1.0f, 0.7f};
-    batch_.box(c, Vec2(2.0f * r), BoxStyle{Color(0.0f, 0.0f, 0.0f, 0.12f), r, 26.0f * s, rim});
+    const float r = w.radius * fit.scale, angle = wheelAngle;
+    const Color rim = faded({0.12f, 0.12f, 0.13f, 0.8f}), light = faded({1.0f, 1.0f, 1.0f, 0.7f});
+    batch_.box(c, Vec2(2.0f * r), BoxStyle{faded({0.0f, 0.0f, 0.0f, 0.12f}), r, 26.0f * s, rim});
     // Spokes to the rim at the bottom and both sides, and a mark at the top to show the turn.
     for (float spoke : {90.0f, 0.0f, 180.0f}) {
       const float a = glm::radians(spoke + angle);

@@ -10,11 +10,13 @@
 #include "platform/core/Engine.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"
+#include "platform/render/FrameChanges.h"
 #include "platform/render/FramePacer.h"
 #include "platform/render/InputBindings.h"
 #include "platform/core/Log.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/TextLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/VehicleControls.h"
@@ -282,6 +284,114 @@ TEST_F(DrivingPadsTest, APadHeldByTwoFingersStaysDownUntilBothLetGo) {
   pads.pointerUp(2);
   EXPECT_EQ(axis("Vertical"), 0.0f);
   EXPECT_FALSE(pads.pointerDown(3, {640.0f, 360.0f}, kCanvas)) << "the middle of the screen is not a pad";
+}
+
+TEST_F(DrivingPadsTest, MirroredTheAcceleratePadIsBottomLeftAndAChangeLetsGo) {
+  TouchLayout mirrored;
+  mirrored.leftHanded = true;
+  pads.setLayout(mirrored);
+  const Vec2 accelerate = DrivingControls::pads(ControlMode::TouchButtons, kCanvas, mirrored)[2].center;
+  EXPECT_EQ(accelerate, Vec2(115.0f, 150.0f));
+  ASSERT_TRUE(pads.pointerDown(1, accelerate, kCanvas));
+  EXPECT_EQ(axis("Vertical"), 1.0f);
+  ASSERT_TRUE(pads.pointerDown(2, {1165.0f, 150.0f}, kCanvas)) << "the old accelerate spot now steers";
+  EXPECT_EQ(axis("Horizontal"), 1.0f);
+  pads.setLayout(TouchLayout{});
+  EXPECT_EQ(axis("Vertical"), 0.0f) << "the pads moved from under the fingers";
+  EXPECT_EQ(axis("Horizontal"), 0.0f);
+  EXPECT_TRUE(pads.pointers().empty());
+}
+
+TEST_F(DrivingPadsTest, AChangedLayoutIsDrawnOnAStillScreen) {
+  FrameChanges changes;
+  PointerLooks looks;
+  looks.controls = &pads;
+  const Vec2 drawable{1280.0f, 720.0f};
+  EXPECT_TRUE(changes.needsDrawing(engine, drawable, looks));
+  EXPECT_FALSE(changes.needsDrawing(engine, drawable, looks));
+  for (const TouchLayout& l : {TouchLayout{1, 1, true}, TouchLayout{2, 1, true}, TouchLayout{2, 0, true}}) {
+    pads.setLayout(l);
+    EXPECT_TRUE(changes.needsDrawing(engine, drawable, looks)) << l.size << l.opacity << l.leftHanded;
+    EXPECT_FALSE(changes.needsDrawing(engine, drawable, looks));
+  }
+}
+
+struct Box {
+  Vec2 min, max;
+};
+
+std::vector<std::pair<std::string, Box>> boxes(ControlMode mode, Vec2 canvas, const TouchLayout& l) {
+  std::vector<std::pair<std::string, Box>> out;
+  for (const ControlPad& p : DrivingControls::pads(mode, canvas, l))
+    out.push_back({"pad " + std::to_string(static_cast<int>(p.button)), {p.center - p.size * 0.5f, p.center + p.size * 0.5f}});
+  if (mode == ControlMode::SteeringWheel) {
+    const WheelPlace w = DrivingControls::wheel(canvas, l);
+    out.push_back({"wheel", {w.center - Vec2(w.radius), w.center + Vec2(w.radius)}});
+  }
+  return out;
+}
+
+TEST(TouchLayoutTest, EveryLayoutStaysOnScreenWithNoPadsOverlapping) {
+  for (Vec2 window : {Vec2(1280.0f, 720.0f), Vec2(800.0f, 600.0f), Vec2(640.0f, 480.0f)})
+    for (int size = 0; size < 3; ++size)
+      for (bool left : {false, true})
+        for (ControlMode mode : {ControlMode::TouchButtons, ControlMode::SteeringWheel}) {
+          const Vec2 canvas = CanvasFit::forWindow(window).canvasSize;
+          const TouchLayout l{size, 1, left};
+          SCOPED_TRACE(::testing::Message() << window.x << "x" << window.y << " size " << size << " left " << left
+                                            << " mode " << static_cast<int>(mode));
+          const auto all = boxes(mode, canvas, l);
+          for (size_t i = 0; i < all.size(); ++i) {
+            const Box& a = all[i].second;
+            EXPECT_TRUE(a.min.x >= 0.0f && a.min.y >= 0.0f && a.max.x <= canvas.x && a.max.y <= canvas.y) << all[i].first;
+            for (size_t j = i + 1; j < all.size(); ++j) {
+              const Box& b = all[j].second;
+              const bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+              EXPECT_TRUE(apart) << all[i].first << " and " << all[j].first;
+            }
+          }
+        }
+}
+
+TEST(TouchLayoutTest, SizeScalesFromTheCornersAndTheMirrorSwapsThem) {
+  const Vec2 canvas{1280.0f, 720.0f};
+  struct Case {
+    TouchLayout layout;
+    Vec2 left, accelerate, accelerateSize, wheel;
+    float radius;
+  };
+  const Case cases[] = {
+      {{1, 1, false}, {125, 125}, {1165, 150}, {130, 220}, {215, 215}, 165},  // as it always was
+      {{0, 1, false}, {100, 100}, {1188, 120}, {104, 176}, {172, 172}, 132},
+      {{2, 1, false}, {156.25f, 156.25f}, {1136.25f, 187.5f}, {162.5f, 275}, {268.75f, 268.75f}, 206.25f},
+      // Mirrored the left arrow stays the left one of the two.
+      {{1, 1, true}, {965, 125}, {115, 150}, {130, 220}, {1065, 215}, 165},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "size " << c.layout.size << " left " << c.layout.leftHanded);
+    const auto buttons = DrivingControls::pads(ControlMode::TouchButtons, canvas, c.layout);
+    ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_EQ(buttons[0].button, TouchButton::Left);
+    EXPECT_EQ(buttons[0].center, c.left);
+    EXPECT_EQ(buttons[2].center, c.accelerate);
+    EXPECT_EQ(buttons[2].size, c.accelerateSize);
+    EXPECT_LT(buttons[0].center.x, buttons[1].center.x);
+    const WheelPlace w = DrivingControls::wheel(canvas, c.layout);
+    EXPECT_EQ(w.center, c.wheel);
+    EXPECT_EQ(w.radius, c.radius);
+  }
+}
+
+TEST(TouchLayoutTest, TheStoreGivesTheLayoutAndABadValueReadsAsTheDefault) {
+  Engine engine;
+  EXPECT_EQ(readTouchLayout(engine.store(), &engine.log()), TouchLayout{});
+  engine.store().setInt("Set.PadSize", 2);
+  engine.store().setInt("Set.PadOpacity", 0);
+  engine.store().setInt("Set.LeftHanded", 1);
+  EXPECT_EQ(readTouchLayout(engine.store(), &engine.log()), (TouchLayout{2, 0, true}));
+  engine.store().setInt("Set.PadSize", 9);
+  engine.store().setInt("Set.LeftHanded", -1);
+  EXPECT_EQ(readTouchLayout(engine.store(), &engine.log()), (TouchLayout{1, 0, false}));
 }
 
 TEST_F(DrivingPadsTest, TheWheelLayerHasNoSteeringPadsAndItsWheelStopsAtFullLock) {

@@ -302,6 +302,10 @@ TEST(WindowTest, AStillScreenIsNotDrawnAgain) {
       << "the truck moves every frame once it drives";
 }
 
+struct Axes {
+  float h, v;
+};
+
 TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
   WindowRun run;
   float startZ = 0.0f;
@@ -411,6 +415,32 @@ TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
   EXPECT_EQ(seen[5].v, 1.0f) << "S took W's place";
   EXPECT_EQ(seen[7].handbrake, 1.0f) << "Y holds the handbrake";
   EXPECT_EQ(seen[9].handbrake, 0.0f) << "X no longer does";
+}
+
+// Left-handed, the pedals are bottom-left: a finger there drives, one on the old accelerate spot
+// steers right.
+TEST(WindowTest, LeftHandedTheAcceleratePadIsBottomLeft) {
+  WindowRun run;
+  std::map<int64_t, Axes> seen;
+  float startZ = 0.0f, endZ = 0.0f;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    if (frame == 8) engine.store().setInt("Set.LeftHanded", 1);
+    if (frame == 12) {
+      startZ = engine.findPath("Truck")->position().z;
+      pushFinger(1, 115, 570, true, 1280, 720);
+    }
+    if (frame == 20) pushFinger(2, 1165, 570, true, 1280, 720);
+  };
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    seen[frame] = {engine.input().axisRaw("Horizontal"), engine.input().axisRaw("Vertical")};
+    if (frame == 19) endZ = engine.findPath("Truck")->position().z;
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "22", "--fixed-dt", "0.05", "--screenshot", file("lefthanded.png")}), 0)
+      << run.err;
+  EXPECT_EQ(seen[12].v, 1.0f);
+  EXPECT_EQ(seen[12].h, 0.0f);
+  EXPECT_GT(endZ - startZ, 0.3f) << "the truck drove off";
+  EXPECT_EQ(seen[20].h, 1.0f) << "the right steering pad is where accelerate was";
 }
 
 // Q held swings the follow camera round to the truck's side; let go, it comes back behind.
