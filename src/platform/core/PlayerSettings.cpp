@@ -14,6 +14,9 @@ const std::vector<PlayerSetting>& playerSettings() {
       {kCameraDistance, 1, 3},
       {kCameraHeight, 1, 3},
       {kToggleAccelerate, 0, 2},
+      // Reading aids.
+      {kTextSize, 0, 3},
+      {kPalette, 0, 2},
   };
   return all;
 }

@@ -24,6 +24,9 @@ inline constexpr std::string_view kReducedMotion = "Set.ReducedMotion";  // 1: t
 inline constexpr std::string_view kCameraDistance = "Set.CameraDistance";  // 0 near, 1 mid, 2 far
 inline constexpr std::string_view kCameraHeight = "Set.CameraHeight";      // 0 low, 1 mid, 2 high
 inline constexpr std::string_view kToggleAccelerate = "Set.ToggleAccelerate";  // 1: press on, press off
+// Reading aids.
+inline constexpr std::string_view kTextSize = "Set.TextSize";  // 0 normal, 1 large, 2 larger
+inline constexpr std::string_view kPalette = "Set.Palette";    // 0 standard, 1 colour-safe markers
 }  // namespace settingKeys
 
 const std::vector<PlayerSetting>& playerSettings();
