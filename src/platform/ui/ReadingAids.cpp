@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerSettings.h"
+#include "platform/core/Utf8.h"
 
 namespace rc {
 
@@ -34,15 +35,6 @@ void TextScale::onFrame() {
   Trace& t = engine().trace();
   if (t.on("textSize")) t.emit("textSize", &object(), {{"value", size}});
 }
-
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
 
 void MarkerColour::onStart() {
   standard_ = object().require<Shape>().color;
