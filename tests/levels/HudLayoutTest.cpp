@@ -1,8 +1,10 @@
 // The Game scene's HUD laid out at the window shapes players use: the boxes keep clear of the
 // top banner's band and of each other, each guidance hint keeps clear of the boxes and work
-// buttons it shows with, and the pause panel holds its own buttons.
+// buttons it shows with, and the pause panel holds its own buttons; at every text size the
+// instruction line, the counts and the hints fit their boxes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,12 @@
 #include "flow/LevelSelection.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/render/FontFiles.h"
+#include "platform/render/GlyphCache.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/ReadingAids.h"
+#include "platform/ui/SayLine.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/vehicle/ControlMode.h"
 
@@ -105,6 +113,45 @@ TEST_P(HudLayoutTest, BoxesAndHintsKeepClearOfTheBannerAndOfEachOther) {
       hint->setActive(false);
     }
   }
+  }
+}
+
+// The whole line as it ends up once typed out, at each text size and window size. Hints are
+// shown one at a time, as the level shows them.
+TEST_P(HudLayoutTest, ScaledTextFitsItsBoxAtEveryTextSize) {
+  const int level = GetParam();
+  start(level);
+  rc::GlyphCache glyphs(rc::findDejaVuSans());
+  for (int step = 0; step < 3; ++step) {
+    session->engine().store().setInt("Set.TextSize", step);
+    std::vector<rc::GameObject*> shown{nullptr};
+    for (rc::GameObject* hint : at("Canvas/Hints").children()) shown.push_back(hint);
+    for (rc::GameObject* hint : shown) {
+      if (hint) hint->setActive(true);
+      session->engine().step(0.02);
+      size_t checked = 0;
+      for (rc::Vec2 window : {rc::Vec2(1280, 720), rc::Vec2(800, 600), rc::Vec2(640, 480)}) {
+        const rc::CanvasFit fit = rc::CanvasFit::forWindow(window);
+        for (const rc::UiElement& e : rc::collectUi(session->engine(), fit.canvasSize)) {
+          const rc::Text* text = e.object->get<rc::Text>();
+          if (!text || !e.object->get<rc::TextScale>()) continue;
+          const rc::SayLine* said = e.object->parent() ? e.object->parent()->get<rc::SayLine>() : nullptr;
+          const std::string line = said ? said->text : text->text();
+          if (line.empty()) continue;
+          ++checked;
+          const std::string where = "text step " + std::to_string(step) + " at " + std::to_string(int(window.x)) + "x" +
+                                    std::to_string(int(window.y)) + ": " + e.object->path() + " \"" + line + "\"";
+          const rc::Rect px = fit.toWindow(e.canvasRect);
+          rc::FontFace& face = glyphs.face(text->bold, static_cast<int>(std::lround(text->fontSize * fit.scale)));
+          const rc::TextLines lines = rc::layoutText(rc::decodeUtf8(line), face, px.size().x);
+          const float height = face.lineHeight() * static_cast<float>(lines.widths.size() - 1) + face.height();
+          EXPECT_LE(height, px.size().y + 1.0f) << where << " takes " << lines.widths.size() << " lines";
+          for (float w : lines.widths) EXPECT_LE(w, px.size().x + 0.5f) << where;
+        }
+      }
+      EXPECT_GT(checked, 0u) << "text step " << step << ": the instruction line at least";
+      if (hint) hint->setActive(false);
+    }
   }
 }
 

@@ -82,7 +82,7 @@ TEST_F(LevelReplayTest, TheInstructionAndEachHintAreSaidAsTheyShow) {
   for (const std::string& line : log)
     if (line.starts_with("say: ")) said.push_back(line.substr(5));
   const std::vector<std::string> expected = {
-      "Stop at the orange sign, unload the asphalt and lay it along the road, then close up for the flag",
+      "Stop at the orange sign ■, unload the asphalt and lay it along the road, then close up for the flag",
       "◀ Tip the body to spread the load",
       "◀ Now open the door",
       "Keep driving over the marks on the road",

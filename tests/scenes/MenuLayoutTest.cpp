@@ -100,7 +100,7 @@ class MenuLayoutTest : public ::testing::Test {
     press(openSettingsFrom(from));
     ASSERT_TRUE(engine().findPath("SettingsScreen/Screen")->live()) << from;
     const std::string rows = "SettingsScreen/Screen/Card/";
-    for (const char* row : {"CameraDistance", "CameraHeight", "ReducedMotion", "Accelerate"})
+    for (const char* row : {"CameraDistance", "CameraHeight", "ReducedMotion", "Accelerate", "TextSize", "Palette"})
       for (int i = 0; i < 3; ++i) {
         press(rows + row + "/Value");
         check("settings from the " + from + ", " + row + " step " + std::to_string(i));

@@ -18,6 +18,9 @@ const std::vector<PlayerSetting>& playerSettings() {
       {kPadSize, 1, 3},
       {kPadOpacity, 1, 3},
       {kLeftHanded, 0, 2},
+      // Reading aids.
+      {kTextSize, 0, 3},
+      {kPalette, 0, 2},
   };
   return all;
 }

@@ -28,6 +28,9 @@ inline constexpr std::string_view kToggleAccelerate = "Set.ToggleAccelerate";  /
 inline constexpr std::string_view kPadSize = "Set.PadSize";        // 0 small, 1 medium, 2 large
 inline constexpr std::string_view kPadOpacity = "Set.PadOpacity";  // 0 faint, 1 normal, 2 solid
 inline constexpr std::string_view kLeftHanded = "Set.LeftHanded";  // 1: steering right, pedals left
+// Reading aids.
+inline constexpr std::string_view kTextSize = "Set.TextSize";  // 0 normal, 1 large, 2 larger
+inline constexpr std::string_view kPalette = "Set.Palette";    // 0 standard, 1 colour-safe markers
 }  // namespace settingKeys
 
 const std::vector<PlayerSetting>& playerSettings();

@@ -11,5 +11,7 @@ namespace rc {
 std::u32string decodeUtf8(std::string_view utf8);
 
 void appendUtf8(std::string& out, char32_t c);
+// 0-15 for a hex digit of either case, -1 for anything else.
+int hexDigit(char c);
 
 }  // namespace rc

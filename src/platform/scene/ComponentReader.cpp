@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Utf8.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace rc {
@@ -38,16 +39,6 @@ bool isObjectKey(std::string_view key) {
 }
 
 }  // namespace scene
-
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool registerComponentReader(const std::string& key, ComponentReaderFn reader) {
   if (key.empty() || scene::isObjectKey(key) || !reader) return false;

@@ -13,6 +13,7 @@
 #include "platform/ui/ChoiceCursor.h"
 #include "platform/ui/KeepText.h"
 #include "platform/ui/Notice.h"
+#include "platform/ui/ReadingAids.h"
 #include "platform/ui/SettingStep.h"
 #include "platform/ui/StoredChoice.h"
 #include "platform/ui/StoredFlags.h"
@@ -304,6 +305,43 @@ TEST(KeepText, EveryEnableHandsTheScriptsAfterItTheFirstText) {
     about.setActive(true);
     EXPECT_EQ(after.seenOnEnable, "Scoops up earth.");
   }
+}
+
+// The reading aids follow the settings while they run, so a change on the settings screen shows
+// at once; a value the store should not hold reads as the default.
+TEST(ReadingAids, LabelsAndMarkersFollowTheTextSizeAndThePalette) {
+  Engine engine;
+  GameObject& line = engine.createObject("Line");
+  Text& text = line.add<Text>();
+  text.fontSize = 20.0f;
+  line.add<TextScale>();
+  GameObject& flag = engine.createObject("Flag");
+  Shape& cloth = flag.add<Shape>();
+  cloth.color = Color(1.0f, 0.0f, 0.0f, 1.0f);
+  flag.add<MarkerColour>().safe = "#0072B2";
+  GameObject& odd = engine.createObject("Odd");
+  Shape& oddCloth = odd.add<Shape>();
+  oddCloth.color = Color(0.0f, 1.0f, 0.0f, 1.0f);
+  odd.add<MarkerColour>().safe = "#12345g";
+  struct Case {
+    int32_t size, palette;
+    float shown;
+    Color colour;
+  };
+  const Color red(1.0f, 0.0f, 0.0f, 1.0f), safeBlue(0.0f, 114.0f / 255.0f, 178.0f / 255.0f, 1.0f);
+  const Case cases[] = {{0, 0, 20.0f, red}, {1, 1, 22.0f, safeBlue}, {2, 1, 24.0f, safeBlue},
+                        {5, 0, 20.0f, red}, {2, 7, 24.0f, red},      {0, 1, 20.0f, safeBlue}};
+  for (const Case& c : cases) {
+    engine.store().setInt("Set.TextSize", c.size);
+    engine.store().setInt("Set.Palette", c.palette);
+    engine.step(0.02);
+    EXPECT_FLOAT_EQ(text.fontSize, c.shown) << "text size " << c.size;
+    EXPECT_EQ(cloth.color, c.colour) << "palette " << c.palette;
+    EXPECT_EQ(oddCloth.color, Color(0.0f, 1.0f, 0.0f, 1.0f)) << "a marker without a usable safe colour keeps its own";
+  }
+  size_t said = 0;
+  for (const std::string& l : engine.log().lines()) said += l.find("\"#12345g\" is no colour") != std::string::npos;
+  EXPECT_EQ(said, 1u);
 }
 
 }  // namespace
