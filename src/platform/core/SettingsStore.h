@@ -24,14 +24,21 @@ class SettingsStore {
 
   // The engine traces every write through this; at most one observer.
   void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+  // Goes up whenever a value may have changed, so readers that derive state from many keys
+  // (input bindings, the touch layout) rebuild it only then.
+  uint64_t revision() const { return revision_; }
 
  protected:
-  void notifyWrite(const std::string& key, int32_t value) const {
+  void notifyWrite(const std::string& key, int32_t value) {
+    ++revision_;
     if (observer_) observer_(key, value);
   }
+  // Values changed without a write of this process (another file was read in).
+  void valuesReplaced() { ++revision_; }
 
  private:
   WriteObserver observer_;
+  uint64_t revision_ = 0;
 };
 
 // Keeps values for one run only: tests and `--store :memory:`.

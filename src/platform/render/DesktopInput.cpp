@@ -60,11 +60,18 @@ DesktopInput::~DesktopInput() {
 
 void DesktopInput::beginFrame(AdScreen* ads) {
   ads_ = ads;
-  bindings_.load(engine_.store(), &engine_.log());
+  // Bindings and the pad layout follow the store; they are read again only when it changed.
+  const SettingsStore& store = engine_.store();
+  const bool settingsChanged = &store != settingsSeen_ || store.revision() != settingsRevision_;
+  if (settingsChanged) {
+    settingsSeen_ = &store;
+    settingsRevision_ = store.revision();
+    bindings_.load(store, &engine_.log());
+  }
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) driving_.releaseAll();
   drivingShown_ = shown;
-  driving_.setLayout(readTouchLayout(engine_.store(), &engine_.log()));
+  if (settingsChanged) driving_.setLayout(readTouchLayout(store, &engine_.log()));
   std::vector<std::string> held;
   for (auto& [k, as] : keysHeld_) held.push_back(k);
   for (const std::string& k : held)

@@ -33,6 +33,7 @@ namespace rc {
 
 class AdScreen;
 class Engine;
+class SettingsStore;
 class UiInput;
 class VehicleControls;
 
@@ -109,6 +110,8 @@ class DesktopInput {
   SDL_Window* window_ = nullptr;
   std::map<std::string, std::string> keysHeld_;  // driving keys held -> the key they stand for
   InputBindings bindings_;
+  const SettingsStore* settingsSeen_ = nullptr;  // the store and revision bindings_ were read from
+  uint64_t settingsRevision_ = 0;
 
 };
 

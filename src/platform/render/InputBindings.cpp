@@ -60,7 +60,7 @@ InputBindings::InputBindings() {
 }
 
 void InputBindings::load(const SettingsStore& store, Log* log) {
-  // Read once a frame: a bad value is said once, not every frame.
+  // Read again whenever the store changes: a bad value is said once, not at every read.
   static std::map<std::string, int, std::less<>> reported;
   const auto readDevice = [&](BindDevice d, auto& slots, int count, auto defaults) {
     std::vector<int> taken;

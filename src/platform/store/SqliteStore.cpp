@@ -558,6 +558,7 @@ void SqliteStore::save(bool evenIfBusy) {
     // The file speaks for everything not changed in this run since it was last saved.
     for (const std::string& key : unsaved_) found[key] = values_.at(key);
     values_ = std::move(found);
+    valuesReplaced();
   }
   std::string error;
   if (!writeUnsaved(error)) {
