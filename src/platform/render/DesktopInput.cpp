@@ -7,6 +7,7 @@
 #include "platform/adsdk/AdScreen.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/render/AdLayout.h"
 #include "platform/render/KeysHeld.h"
 #include "platform/ui/HitTest.h"
