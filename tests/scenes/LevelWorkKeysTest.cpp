@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "../platform/render/WindowRun.h"
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
@@ -51,10 +53,13 @@ TEST(LevelWorkKeys, RTipsTheBodyAndTOpensTheDoorAtTheWorkStopOnly) {
     if (stopped >= 0 && frame == stopped + 27) {
       opened = !live(engine, "Canvas/Hints/Arrow1");
       dragAfter = engine.findPath("Players/DumpTruck")->require<RigidBody>().drag();
+      engine.quit();
     }
   };
+  // Left in the test's temporary folder for a look.
+  const std::string shot = ::testing::TempDir() + "/roadcrew-workkeys-" + std::to_string(getpid()) + ".png";
   ASSERT_EQ(run.run({"--scenes", RC_SCENES, "--level", "2", "--store", ":memory:", "--frames", "260", "--fixed-dt",
-                     "0.05"}),
+                     "0.05", "--screenshot", shot}),
             0)
       << run.err;
   ASSERT_GE(stopped, 0) << "the truck never reached its work stop";
