@@ -93,24 +93,19 @@ TEST(WindowTest, F11AndAltEnterSwitchFullScreenAndPressNothing) {
 TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
   WindowRun run;
   const std::string trace = file("controller.jsonl");
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
     if (frame == 1) {
-      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                         SDL_CONTROLLER_BUTTON_MAX, 0);
-      ASSERT_GE(device, 0) << SDL_GetError();
-      joy = SDL_JoystickOpen(device);
+      pad.plug();
     }
     if (frame == 4) {
       EXPECT_EQ(fe.input().controllers(), 1u);
     }
-    if (frame == 5) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
-    if (frame == 8) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    if (frame == 11) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
+    if (frame == 5) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
+    if (frame == 8) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    if (frame == 11) pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
     if (frame == 14) {
-      SDL_JoystickClose(joy);
-      SDL_JoystickDetachVirtual(device);
+      pad.unplug();
     }
     if (frame == 17) {
       EXPECT_EQ(fe.input().controllers(), 0u);
@@ -160,17 +155,13 @@ TEST(WindowTest, LosingFocusHoldsTheRunAndLetsGoOfHeldKeys) {
 // the virtual controller's button is held through a focus loss.
 TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   // Pads at 1280x720 (window points): Left (125, 595), Handbrake (1010, 440).
   run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
     const Uint32 window = fe.window().id();
     switch (frame) {
       case 1:
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       case 2:
         pushKey(SDLK_UP, true);
@@ -178,13 +169,13 @@ TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
         pushFinger(5, 125, 595, true, 1280, 720);
         break;
       case 4: pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED); break;  // back, its loss unseen
-      case 6: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 1); break;
+      case 6: pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, 1); break;
       case 9:
         pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
         pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
       case 11: {
-        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
         SDL_Event e{};  // SDL takes a press after the return for a key it thinks still down
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_LEFT;
@@ -194,8 +185,7 @@ TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
       }
       case 13: pushKey(SDLK_LEFT, false); break;
       case 15:
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.unplug();
         break;
       default: break;
     }
@@ -373,8 +363,7 @@ TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
 // braking, swaps with S; the controller's Y holds the handbrake in place of X.
 TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     switch (frame) {
       case 0: {
@@ -383,22 +372,18 @@ TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
         b.load(engine.store(), &engine.log());
         b.bind(engine.store(), BindDevice::Keyboard, Action::Brake, 1, SDLK_w);  // swaps with W
         b.bind(engine.store(), BindDevice::Controller, Action::Handbrake, 0, SDL_CONTROLLER_BUTTON_Y);
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       }
       case 2: pushKey(SDLK_i, true); break;
       case 3: pushKey(SDLK_i, false); pushKey(SDLK_UP, true); break;
       case 4: pushKey(SDLK_UP, false); pushKey(SDLK_w, true); break;
       case 5: pushKey(SDLK_w, false); pushKey(SDLK_s, true); break;
-      case 6: pushKey(SDLK_s, false); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1); break;
-      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 0); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 1); break;
+      case 6: pushKey(SDLK_s, false); pad.button(SDL_CONTROLLER_BUTTON_Y, 1); break;
+      case 8: pad.button(SDL_CONTROLLER_BUTTON_Y, 0); pad.button(SDL_CONTROLLER_BUTTON_X, 1); break;
       case 10:
-        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 0);
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.button(SDL_CONTROLLER_BUTTON_X, 0);
+        pad.unplug();
         break;
       default: break;
     }
@@ -476,22 +461,17 @@ TEST(WindowTest, HoldingQOrbitsTheCameraAndLettingGoBringsItBack) {
 // pad or button is; one finger alone does not. Centred or let go, the camera comes back.
 TEST(WindowTest, TheRightStickAndATwoFingerDragLookRound) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend&) {
     switch (frame) {
       case 1:
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
-      case 4: SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 16384); break;
-      case 6: SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 32767); break;
-      case 14: SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 0); break;
+      case 4: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 16384); break;
+      case 6: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767); break;
+      case 14: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0); break;
       case 36:
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.unplug();
         pushFinger(1, 560, 360, true, 1280, 720);
         pushFinger(2, 700, 360, true, 1280, 720);
         break;
@@ -528,31 +508,26 @@ TEST(WindowTest, TheRightStickAndATwoFingerDragLookRound) {
 // hidden; a key given to an action in the store presses in place of the default.
 TEST(WindowTest, WorkKeysAndControllerButtonsPressTheButtonBoundToThem) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     switch (frame) {
       case 1:
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       case 3: pushKey(SDLK_r, true); pushKey(SDLK_r, false); break;             // 1
       case 5: pushKey(SDLK_f, true); pushKey(SDLK_f, false); break;             // 2, refused
       case 7: pushKey(SDLK_t, true); pushKey(SDLK_t, false); break;             // hidden
-      case 9: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1); break;  // 3
-      case 11: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 0); break;
-      case 13: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1); break;  // 4, refused
+      case 9: pad.button(SDL_CONTROLLER_BUTTON_Y, 1); break;  // 3
+      case 11: pad.button(SDL_CONTROLLER_BUTTON_Y, 0); break;
+      case 13: pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1); break;  // 4, refused
       case 15:
-        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+        pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
         engine.store().setInt("Set.Key.Raise", SDLK_k);
         break;
       case 17: pushKey(SDLK_r, true); pushKey(SDLK_r, false); break;  // no longer
       case 19: pushKey(SDLK_k, true); pushKey(SDLK_k, false); break;  // 5
       case 21:
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.unplug();
         break;
       default: break;
     }
