@@ -20,6 +20,10 @@ namespace {
 
 float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
+// Two fingers dragged this far sideways (canvas units) from where they were put down look
+// round at a full push, towards the drag.
+constexpr float kLookDragFull = 240.0f;
+
 // SDL's names; the bindings say what each stands for (the keypad's Enter, by default, Return).
 std::string keyName(SDL_Keycode sym) { return SDL_GetKeyName(sym); }
 
@@ -251,9 +255,6 @@ void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
   // The press itself runs in the frame's input phase; the click is the window's own feedback.
   if (Button* b = hitTest(engine_, p, size); b && b->object().id() == wentDown) engine_.audio().playOnce("click", 1.0f);
 }
-
-// Sideways from where the pair went down, as far as a full push; the view turns towards the drag.
-constexpr float kLookDragFull = 240.0f;  // canvas units
 
 void DesktopInput::lookFingersChanged() {
   for (auto& [p, f] : lookFingers_) f.from = f.at;

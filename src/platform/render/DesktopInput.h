@@ -96,7 +96,7 @@ class DesktopInput {
   void closeController(SDL_JoystickID id);
   void controllerButton(Pad& pad, int button, bool down);
   void applyPads();
-  // Two fingers down where nothing else takes them look round; `pointer` went down or up.
+  // Two fingers down where nothing else takes them look round; one went down or up.
   void lookFingersChanged();
   void applyLook();
   AdScreen* ads() const { return ads_; }
