@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "gamebase/LevelHook.h"
+#include "gamebase/StoreKeys.h"
 #include "platform/adsdk/HouseAds.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/core/Engine.h"
@@ -14,6 +15,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
+#include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/Vehicles.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/store/IdbStore.h"
@@ -32,6 +34,23 @@ void installSystems(Engine& engine) {
   installVehicles(engine);
   ads::installAdNetwork(engine);
 }
+
+namespace {
+
+// The steering choice last made, when there is one; a fresh store keeps the touch buttons.
+void restoreControlMode(Engine& engine) {
+  const SettingsStore& store = engine.store();
+  if (!store.hasKey(game::keys::kMyControl)) return;
+  switch (const int32_t v = store.getInt(game::keys::kMyControl)) {
+    case 0: setControlMode(engine, ControlMode::SteeringWheel); break;
+    case 1: setControlMode(engine, ControlMode::TouchButtons); break;
+    default:
+      engine.log().write(std::string("settings: ") + game::keys::kMyControl + " holds " + std::to_string(v) +
+                         ", neither 0 (wheel) nor 1 (buttons); using buttons");
+  }
+}
+
+}  // namespace
 
 GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(std::make_unique<Engine>()) {
   Engine& e = *engine_;
@@ -75,6 +94,7 @@ std::string GameSession::defaultScene() const {
 }
 
 void GameSession::startScene(const std::string& name) {
+  restoreControlMode(*engine_);
   mutedLine_ = "cannot load scene " + name + ": ";
   std::string why;
   bool ok = engine_->loadSceneNow(name, &why);

@@ -47,7 +47,7 @@ class GameSession {
   void selectLevel(int level);
   // "MainMenu" when the build list has it, else the build list's first scene.
   std::string defaultScene() const;
-  // Loads the first scene at once.
+  // Loads the first scene at once, with the steering choice the store kept.
   void startScene(const std::string& name);
   // Pushes the trace file and unsaved settings out; false when output or saves were lost (each
   // loss is already one line in the log).

@@ -10,7 +10,7 @@ namespace game::keys {
 inline constexpr const char* kSound = "Sound";
 // "Level" + n is 1 once level index n has been completed.
 inline constexpr const char* kLevelPrefix = "Level";
-// Last chosen driving control: 0 = steering wheel, 1 = touch buttons. Written, never read.
+// Last chosen driving control: 0 = steering wheel, 1 = touch buttons; read back at start.
 inline constexpr const char* kMyControl = "MyControl";
 inline constexpr const char* kTotalScore = "TotalScore";
 inline constexpr const char* kTotalGold = "TotalGold";

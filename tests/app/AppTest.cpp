@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "AppFixture.h"
@@ -181,6 +182,33 @@ TEST_F(AppTest, OutputsNamingTheSettingsFileAreRefused) {
     EXPECT_EQ(TempDir::read(settings), before);
   }
   EXPECT_FALSE(std::filesystem::exists(settings + "-wal"));
+}
+
+// The steering choice of the last run comes back at start; without one, or with a value that
+// is neither choice, the game starts on the touch buttons as always (no "control" change).
+TEST_F(AppTest, TheSteeringChoiceStoredInTheSettingsFileIsTheOneAtStart) {
+  struct Case {
+    std::optional<int32_t> stored;
+    std::vector<std::string> control;  // traced control changes
+    bool logged;
+  };
+  const std::vector<Case> cases = {{std::nullopt, {}, false}, {0, {"wheel"}, false}, {1, {}, false}, {7, {}, true}};
+  const std::string trace = dir.file("t.jsonl");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
+    const std::string settings = dir.file("settings" + std::to_string(i) + ".db");
+    {
+      auto store = SqliteStore::open(settings, [](const std::string&) {});
+      store->setInt("Saved", 0);
+      if (c.stored) store->setInt("MyControl", *c.stored);
+    }
+    ASSERT_EQ(run({"--headless", "--scenes", kFixtures, "--store", settings, "--frames", "1", "--trace", trace}), 0) << err;
+    std::vector<std::string> control;
+    for (auto& l : linesOf(readTrace(trace), "control")) control.push_back(l["value"]);
+    EXPECT_EQ(control, c.control);
+    EXPECT_EQ(err.find("settings: MyControl holds 7") != std::string::npos, c.logged) << err;
+  }
 }
 
 // Changed settings that could not be saved end the run with status 3, saying how many.

@@ -201,27 +201,22 @@ TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
   fs::create_directories(dir);
   const std::string trace = (dir / "choice.jsonl").string();
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     switch (frame) {
       case 0:
         engine.store().setInt("Level0", 1);
         engine.store().setInt("Level1", 1);
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       case 4: pushKey(SDLK_LEFT, true); break;
       case 5: pushKey(SDLK_LEFT, false); break;
-      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1); break;
-      case 9: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0); break;
-      case 12: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1); break;
-      case 13: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0); break;
+      case 8: pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1); break;
+      case 9: pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0); break;
+      case 12: pad.button(SDL_CONTROLLER_BUTTON_A, 1); break;
+      case 13: pad.button(SDL_CONTROLLER_BUTTON_A, 0); break;
       case 16:
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.unplug();
         break;
       default: break;
     }

@@ -77,6 +77,9 @@ class Button final : public Component {
   std::vector<Binding> refused;
   // Optional key that presses this button while it is live ("Escape", "Return", ...).
   std::string key;
+  // Optional player action (by its store name, "Raise") whose key or controller button presses
+  // this button while it is live.
+  std::string bind;
   // Looks, for the renderer.
   Color normalColor{1.0f};
   Color pressedColor{0.8f, 0.8f, 0.8f, 1.0f};

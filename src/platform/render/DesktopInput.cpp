@@ -20,6 +20,10 @@ namespace {
 
 float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
+// Two fingers dragged this far sideways (canvas units) from where they were put down look
+// round at a full push, towards the drag.
+constexpr float kLookDragFull = 240.0f;
+
 // SDL's names; the bindings say what each stands for (the keypad's Enter, by default, Return).
 std::string keyName(SDL_Keycode sym) { return SDL_GetKeyName(sym); }
 
@@ -70,7 +74,13 @@ void DesktopInput::beginFrame(AdScreen* ads) {
     bindings_.load(store, &engine_.log());
   }
   const bool shown = DrivingControls::shown(engine_);
-  if (drivingShown_ && !shown) driving_.releaseAll();
+  if (drivingShown_ && !shown) {
+    driving_.releaseAll();
+    if (!lookFingers_.empty()) {
+      lookFingers_.clear();
+      applyLook();
+    }
+  }
   drivingShown_ = shown;
   if (settingsChanged) driving_.setLayout(readTouchLayout(store, &engine_.log()));
   std::vector<std::string> held;
@@ -159,6 +169,7 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
       switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: pad.x = v; break;
         case SDL_CONTROLLER_AXIS_LEFTY: pad.y = -v; break;  // SDL's y points down
+        case SDL_CONTROLLER_AXIS_RIGHTX: pad.look = v; break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad.accelerate = std::max(0.0f, v); break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad.brake = std::max(0.0f, v); break;
         default: return Outcome::None;
@@ -197,9 +208,16 @@ void DesktopInput::pointerDown(int64_t pointer, Vec2 p, Vec2 size) {
         return;
       }
   }
-  // 2. The driving layer lies under the UI: it gets what the UI does not take.
-  if (drivingShown_ && !uiTakesPress(engine_, p, size) && driving_.pointerDown(pointer, canvas, fit.canvasSize))
-    return;
+  // 2. The driving layer lies under the UI: it gets what the UI does not take, and fingers on
+  //    neither look round.
+  if (drivingShown_ && !uiTakesPress(engine_, p, size)) {
+    if (driving_.pointerDown(pointer, canvas, fit.canvasSize)) return;
+    if (pointer != UiInput::kMouse) {
+      lookFingers_[pointer] = {canvas, canvas};
+      lookFingersChanged();
+      return;
+    }
+  }
   // 3. The UI.
   ui_.pointerDown(pointer, p);
   if (Button* b = hitTest(engine_, p, size))
@@ -209,13 +227,22 @@ void DesktopInput::pointerDown(int64_t pointer, Vec2 p, Vec2 size) {
 }
 
 void DesktopInput::pointerMove(int64_t pointer, Vec2 p, Vec2 size) {
-  if (!driving_.tracking(pointer)) return;
   const CanvasFit fit = CanvasFit::forWindow(size);
+  if (auto it = lookFingers_.find(pointer); it != lookFingers_.end()) {
+    it->second.at = fit.toCanvas(p);
+    applyLook();
+    return;
+  }
+  if (!driving_.tracking(pointer)) return;
   driving_.pointerMove(pointer, fit.toCanvas(p), fit.canvasSize);
 }
 
 void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
   if (swallowed_.erase(pointer)) return;
+  if (lookFingers_.erase(pointer)) {
+    lookFingersChanged();
+    return;
+  }
   if (driving_.tracking(pointer)) {
     driving_.pointerUp(pointer);
     return;
@@ -229,6 +256,20 @@ void DesktopInput::pointerUp(int64_t pointer, Vec2 p, Vec2 size) {
   if (Button* b = hitTest(engine_, p, size); b && b->object().id() == wentDown) engine_.audio().playOnce("click", 1.0f);
 }
 
+void DesktopInput::lookFingersChanged() {
+  for (auto& [p, f] : lookFingers_) f.from = f.at;
+  applyLook();
+}
+
+void DesktopInput::applyLook() {
+  float push = 0.0f;
+  if (lookFingers_.size() >= 2) {
+    for (auto& [p, f] : lookFingers_) push += f.at.x - f.from.x;
+    push /= static_cast<float>(lookFingers_.size()) * kLookDragFull;
+  }
+  controls_.touchLook(push);
+}
+
 // ---------------------------------------------------------------- keys and controllers
 
 std::string DesktopInput::boundName(const std::string& name) const {
@@ -240,8 +281,19 @@ void DesktopInput::key(const std::string& name, bool down) {
     drivingKey(name, false);
     return;
   }
+  if (const auto b = bindings_.find(BindDevice::Keyboard, SDL_GetKeyFromName(name.c_str())); b && workAction(b->action)) {
+    workPress(b->action);
+    return;
+  }
   if (!(ads() && ads()->fullScreen())) drivingKey(name, true);
   uiKey(boundName(name));
+}
+
+void DesktopInput::workPress(Action a) {
+  if (ads() && ads()->fullScreen()) return;
+  const std::string name(actionInfo(a).name);
+  ui_.actionDown(name);
+  if (const Button* b = ui_.actionButton(name); b && b->interactable()) engine_.audio().playOnce("click", 1.0f);
 }
 
 void DesktopInput::uiKey(const std::string& name) {
@@ -311,6 +363,12 @@ void DesktopInput::controllerButton(Pad& pad, int button, bool down) {
   const auto bound = bindings_.find(BindDevice::Controller, button);
   if (!bound) return;
   switch (bound->action) {
+    case Action::Raise:
+    case Action::Lower:
+    case Action::Open:
+    case Action::Close:
+    case Action::SwingLeft:
+    case Action::SwingRight: if (down) workPress(bound->action); return;
     case Action::Confirm: if (down) uiKey("Return"); return;
     case Action::Back: if (down) uiKey("Escape"); return;
     case Action::OrbitLeft: down ? controls_.keyDown("Q") : controls_.keyUp("Q"); return;
@@ -331,9 +389,10 @@ void DesktopInput::applyPads() {
     return;
   }
   auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
-  float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f;
+  float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f, look = 0.0f;
   bool handbrake = false;
   for (auto& [id, p] : pads_) {
+    look = stronger(look, p.look);
     const float dx = (p.dpad[1] ? 1.0f : 0.0f) - (p.dpad[0] ? 1.0f : 0.0f);
     const float dy = (p.dpad[2] ? 1.0f : 0.0f) - (p.dpad[3] ? 1.0f : 0.0f);
     x = stronger(x, stronger(p.x, dx));
@@ -345,6 +404,7 @@ void DesktopInput::applyPads() {
   controls_.controllerStick(x, y);
   controls_.controllerTriggers(accelerate, brake);
   controls_.controllerHandbrake(handbrake);
+  controls_.controllerLook(look);
 }
 
 // ---------------------------------------------------------------- held now
@@ -374,6 +434,7 @@ void DesktopInput::matchDevices(Vec2 size) {
   std::set<int64_t> pointers(swallowed_.begin(), swallowed_.end());
   for (auto& [p, id] : clicks_) pointers.insert(p);
   for (int64_t p : driving_.pointers()) pointers.insert(p);
+  for (auto& [p, f] : lookFingers_) pointers.insert(p);
   for (int64_t p : pointers)
     if (p != UiInput::kMouse && !fingers.count(p)) dropPointer(p);
   for (auto& [p, at] : fingers) holdPointerNow(p, at, size);
@@ -385,7 +446,7 @@ void DesktopInput::matchDevices(Vec2 size) {
 // A pointer held now that we did not see go down takes hold of a driving pad under it; it
 // never presses the UI.
 void DesktopInput::holdPointerNow(int64_t pointer, Vec2 p, Vec2 size) {
-  if (driving_.tracking(pointer) || clicks_.count(pointer) || swallowed_.count(pointer)) return;
+  if (driving_.tracking(pointer) || clicks_.count(pointer) || swallowed_.count(pointer) || lookFingers_.count(pointer)) return;
   if (!drivingShown_ || (ads() && ads()->fullScreen())) return;
   const CanvasFit fit = CanvasFit::forWindow(size);
   if (!uiTakesPress(engine_, p, size)) driving_.pointerDown(pointer, fit.toCanvas(p), fit.canvasSize);
@@ -393,6 +454,7 @@ void DesktopInput::holdPointerNow(int64_t pointer, Vec2 p, Vec2 size) {
 
 void DesktopInput::dropPointer(int64_t pointer) {
   swallowed_.erase(pointer);
+  if (lookFingers_.erase(pointer)) lookFingersChanged();
   driving_.pointerUp(pointer);
   if (clicks_.erase(pointer) || pointer == UiInput::kMouse) ui_.pointerCancel(pointer);
 }
@@ -411,6 +473,7 @@ void DesktopInput::readPad(Pad& pad) {
   pad.y = -axis(SDL_CONTROLLER_AXIS_LEFTY);
   pad.accelerate = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
   pad.brake = std::max(0.0f, axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  pad.look = axis(SDL_CONTROLLER_AXIS_RIGHTX);
   pad.dpad[0] = button(Action::SteerLeft);
   pad.dpad[1] = button(Action::SteerRight);
   pad.dpad[2] = button(Action::Accelerate);
@@ -424,8 +487,9 @@ void DesktopInput::releaseAll() {
   clicks_.clear();
   swallowed_.clear();
   driving_.releaseAll();
+  lookFingers_.clear();
   for (auto& [id, p] : pads_) {
-    p.x = p.y = p.accelerate = p.brake = 0.0f;
+    p.x = p.y = p.accelerate = p.brake = p.look = 0.0f;
     std::fill(std::begin(p.dpad), std::end(p.dpad), false);
     p.handbrake = false;
   }

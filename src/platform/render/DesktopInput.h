@@ -3,7 +3,9 @@
 // views first, then to the UI where it takes the press, else to the on-screen driving layer;
 // keys press scene buttons and drive; game controllers (hot-plugged) drive and press the
 // buttons keyed "Return" (A) and "Escape" (B, Back, Start). Keys and controller buttons go
-// through the player's bindings (InputBindings, read from the store every frame).
+// through the player's bindings (InputBindings, read again when the store changed); those of
+// a work action press the on-screen button bound to it. The right stick, or two fingers
+// dragged where no pad or button is, swing the camera round the vehicle.
 //
 // A full-screen advertisement takes every press and key while it is shown: its close control,
 // Escape, Return or a controller's A or B closes it when it can be closed. A press on a banner
@@ -70,7 +72,7 @@ class DesktopInput {
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
-    float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f;
+    float x = 0.0f, y = 0.0f, accelerate = 0.0f, brake = 0.0f, look = 0.0f;
     bool dpad[4] = {};  // left, right, up, down
     bool handbrake = false;
   };
@@ -81,6 +83,8 @@ class DesktopInput {
   void key(const std::string& name, bool down);
   // A key name as the UI takes it (after the bindings).
   void uiKey(const std::string& name);
+  // The work button bound to the action, pressed as a click would.
+  void workPress(Action a);
   // A driving key, held or let go without touching the UI.
   void drivingKey(const std::string& name, bool down);
   std::string boundName(const std::string& name) const;
@@ -92,6 +96,9 @@ class DesktopInput {
   void closeController(SDL_JoystickID id);
   void controllerButton(Pad& pad, int button, bool down);
   void applyPads();
+  // Two fingers down where nothing else takes them look round; one went down or up.
+  void lookFingersChanged();
+  void applyLook();
   AdScreen* ads() const { return ads_; }
 
   Engine& engine_;
@@ -104,6 +111,10 @@ class DesktopInput {
   std::set<SDL_JoystickID> unmapped_;  // joysticks without a controller layout, reported once
   std::set<int64_t> swallowed_;        // pointers that went down on an advertisement
   std::map<int64_t, ObjectId> clicks_;  // pointer -> button it went down on, for the click sound
+  struct LookFinger {
+    Vec2 from, at;  // canvas points
+  };
+  std::map<int64_t, LookFinger> lookFingers_;
   std::optional<Vec2> mouse_;          // inside the window, window points
   bool drivingShown_ = false;
   AdScreen* ads_ = nullptr;

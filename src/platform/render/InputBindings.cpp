@@ -36,11 +36,27 @@ const std::array<ActionInfo, kActionCount>& actionTable() {
       {Action::Back, "Back", "Pause / back", {"Escape", "Escape"}, {SDLK_ESCAPE, kNoKey},
        {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START}},
       {Action::Confirm, "Confirm", "Confirm", {"Return", "Return"}, {SDLK_RETURN, SDLK_KP_ENTER}, {SDL_CONTROLLER_BUTTON_A, kNone, kNone}},
+      // One vehicle's work buttons at a time are on screen, so each of these stands for the
+      // like button of every vehicle. The crane has six usable at once, hence six actions.
+      {Action::Raise, "Raise", "Raise (body, bucket, boom)", {"", ""}, {SDLK_r, kNoKey}, {SDL_CONTROLLER_BUTTON_Y, kNone, kNone}},
+      {Action::Lower, "Lower", "Lower (body, bucket, boom)", {"", ""}, {SDLK_f, kNoKey}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kNone, kNone}},
+      {Action::Open, "Open", "Open door / grab", {"", ""}, {SDLK_t, kNoKey}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kNone, kNone}},
+      {Action::Close, "Close", "Close door / release", {"", ""}, {SDLK_g, kNoKey}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kNone, kNone}},
+      {Action::SwingLeft, "SwingLeft", "Swing left", {"", ""}, {SDLK_x, kNoKey}, {SDL_CONTROLLER_BUTTON_LEFTSTICK, kNone, kNone}},
+      {Action::SwingRight, "SwingRight", "Swing right", {"", ""}, {SDLK_c, kNoKey}, {SDL_CONTROLLER_BUTTON_MISC1, kNone, kNone}},
   }};
   return table;
 }
 
 const ActionInfo& actionInfo(Action a) { return actionTable()[static_cast<size_t>(a)]; }
+
+std::optional<Action> actionNamed(std::string_view name) {
+  for (const ActionInfo& info : actionTable())
+    if (info.name == name) return info.action;
+  return std::nullopt;
+}
+
+bool workAction(Action a) { return a >= Action::Raise; }
 
 std::string storeKey(BindDevice device, Action a, int slot) {
   std::string k = device == BindDevice::Keyboard ? "Set.Key." : "Set.Pad.";
@@ -159,7 +175,7 @@ std::string InputBindings::keyFor(SDL_Keycode key) const {
 std::vector<std::pair<std::string, SDL_Keycode>> InputBindings::drivingKeys() const {
   std::vector<std::pair<std::string, SDL_Keycode>> out;
   for (const ActionInfo& info : actionTable()) {
-    if (info.action == Action::Back || info.action == Action::Confirm) continue;
+    if (info.action == Action::Back || info.action == Action::Confirm || workAction(info.action)) continue;
     for (int s = 0; s < kKeySlots; ++s)
       if (const int k = code(BindDevice::Keyboard, info.action, s); k != kNone)
         out.emplace_back(std::string(info.keyNames[s]), k);

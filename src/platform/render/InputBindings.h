@@ -21,8 +21,13 @@ class SettingsStore;
 
 enum class BindDevice { Keyboard, Controller };
 
-enum class Action { SteerLeft, SteerRight, Accelerate, Brake, Handbrake, OrbitLeft, OrbitRight, Back, Confirm };
-inline constexpr int kActionCount = 9;
+// The work actions press the on-screen work button a level's scene binds to them ("bind" in its
+// button), as a click on it would.
+enum class Action {
+  SteerLeft, SteerRight, Accelerate, Brake, Handbrake, OrbitLeft, OrbitRight, Back, Confirm,
+  Raise, Lower, Open, Close, SwingLeft, SwingRight
+};
+inline constexpr int kActionCount = 15;
 inline constexpr int kKeySlots = 2;
 inline constexpr int kPadSlots = 3;
 
@@ -39,6 +44,9 @@ struct ActionInfo {
 
 const std::array<ActionInfo, kActionCount>& actionTable();
 const ActionInfo& actionInfo(Action a);
+// The action of that store name ("Raise"), if any.
+std::optional<Action> actionNamed(std::string_view name);
+bool workAction(Action a);
 std::string storeKey(BindDevice device, Action a, int slot);
 // Keys the game keeps for itself (full screen, frame times): never bound.
 bool reservedKey(SDL_Keycode key);

@@ -269,13 +269,18 @@ void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x
 
 void readButton(const json& v, ComponentContext& ctx) {
   // Read in this order; the table's order is that of the message naming the keys.
-  enum : size_t { Interactable, KeyName, OnClick, OnRefused, Normal, Pressed, Disabled };
-  static const std::array<Member<Button>, 7> table{{
+  enum : size_t { Interactable, KeyName, Bind, OnClick, OnRefused, Normal, Pressed, Disabled };
+  static const std::array<Member<Button>, 8> table{{
       {"interactable", [](Button& b, ComponentContext& c, const json& x, Key key) { b.setInteractable(c.boolean(x, key)); }},
       {"key",
        [](Button& b, ComponentContext& c, const json& x, Key key) {
          b.key = c.text(x, key);
          if (b.key.empty()) c.fail(key, "expected a key name");
+       }},
+      {"bind",
+       [](Button& b, ComponentContext& c, const json& x, Key key) {
+         b.bind = c.text(x, key);
+         if (b.bind.empty()) c.fail(key, "expected an action name");
        }},
       {"onClick", [](Button& b, ComponentContext& c, const json& x, Key key) { readBindings(b.bindings, c, x, key); }},
       {"onRefused", [](Button& b, ComponentContext& c, const json& x, Key key) { readBindings(b.refused, c, x, key); }},

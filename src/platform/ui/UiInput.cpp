@@ -20,6 +20,7 @@ void UiInput::pointerUp(int64_t pointer, Vec2 windowPoint) {
 void UiInput::pointerCancel(int64_t pointer) { queue_.push_back({Kind::Cancel, pointer, {}, {}}); }
 
 void UiInput::keyDown(std::string key) { queue_.push_back({Kind::Key, 0, {}, std::move(key)}); }
+void UiInput::actionDown(std::string action) { queue_.push_back({Kind::Action, 0, {}, std::move(action)}); }
 
 bool UiInput::held(const Button& button) const {
   for (const auto& [pointer, id] : down_)
@@ -59,6 +60,9 @@ void UiInput::handle(const Event& e) {
     case Kind::Key:
       pressKey(e.key);
       break;
+    case Kind::Action:
+      if (Button* b = actionButton(e.key)) engine_.press(*b);
+      break;
   }
 }
 
@@ -71,6 +75,19 @@ void UiInput::pressKey(const std::string& key) {
     engine_.press(*b);  // does nothing when the button is not interactable
     return;
   }
+}
+
+Button* UiInput::actionButton(const std::string& action) const {
+  if (action.empty()) return nullptr;
+  const std::vector<UiElement> ui = collectUi(engine_, CanvasFit::forWindow(windowSize_).canvasSize);
+  Button* refusing = nullptr;
+  for (auto it = ui.rbegin(); it != ui.rend(); ++it) {
+    Button* b = it->object->get<Button>();
+    if (!b || !b->enabled() || b->bind != action) continue;
+    if (b->interactable()) return b;
+    if (!refusing) refusing = b;
+  }
+  return refusing;
 }
 
 UiInput& installUi(Engine& engine) {

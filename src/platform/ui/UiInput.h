@@ -10,6 +10,10 @@
 //  - A key press ("Escape", "Return": the window system's key names, matched exactly) presses
 //    the topmost live, enabled button whose `key` is that name; when that button is not
 //    interactable nothing happens, as with a click on it. Feed key downs only, not repeats.
+//  - An action press ("Raise": a player action the front end's bindings name) presses the
+//    topmost live, enabled, interactable button whose `bind` is that action; when every such
+//    button is not interactable, the topmost one is pressed and gives its refusal as a click
+//    would.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +43,9 @@ class UiInput final : public EngineSystem {
   // The pointer is gone without a release (focus lost, touch cancelled): no press.
   void pointerCancel(int64_t pointer);
   void keyDown(std::string key);
+  void actionDown(std::string action);
+  // The button an action press would press now, or null.
+  Button* actionButton(const std::string& action) const;
 
   // Whether some pointer is holding `button` down, for the renderer's pressed look.
   bool held(const Button& button) const;
@@ -46,7 +53,7 @@ class UiInput final : public EngineSystem {
   void input() override;
 
  private:
-  enum class Kind { Down, Up, Cancel, Key };
+  enum class Kind { Down, Up, Cancel, Key, Action };
   struct Event {
     Kind kind;
     int64_t pointer = 0;

@@ -83,8 +83,15 @@ void VehicleControls::controllerHandbrake(bool down) {
   applyController();
 }
 
+void VehicleControls::controllerLook(float x) {
+  lookX_ = deadZone(x, kStickDeadZone);
+  applyController();
+}
+
+void VehicleControls::touchLook(float push) { engine_.input().setAxis("Orbit", kScreen, std::clamp(push, -1.0f, 1.0f)); }
+
 void VehicleControls::controllerLost() {
-  stickX_ = stickY_ = accelerate_ = brake_ = 0.0f;
+  stickX_ = stickY_ = accelerate_ = brake_ = lookX_ = 0.0f;
   padHandbrake_ = false;
   applyController();
 }
@@ -95,6 +102,7 @@ void VehicleControls::applyController() {
   in.setAxis("Horizontal", kController, stickX_);
   in.setAxis("Vertical", kController, std::abs(triggers) > std::abs(stickY_) ? triggers : stickY_);
   in.setAxis(kHandbrakeAxis, kController, padHandbrake_ ? 1.0f : 0.0f);
+  in.setAxis("Orbit", kController, lookX_);
 }
 
 void VehicleControls::pressButton(TouchButton button, bool down) {
@@ -139,6 +147,7 @@ void VehicleControls::releaseAll() {
   wheel_ = 0.0f;
   wheelHeld_ = false;
   applyScreen();
+  touchLook(0.0f);
   setLatch(false);
 }
 

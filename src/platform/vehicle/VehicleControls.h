@@ -5,7 +5,8 @@
 //
 //  - Keyboard: arrows or WASD, Space for the handbrake (window-system key names).
 //  - Game controller: the left stick, or the triggers for throttle and brake; a button for the
-//    handbrake. A small dead zone keeps a resting stick at 0.
+//    handbrake; the right stick's x swings the camera ("Orbit"). A small dead zone keeps a
+//    resting stick at 0.
 //  - On-screen, by the control mode kept here (ControlMode.h): touch buttons (mode 0: left,
 //    right, accelerate, brake), or a steering wheel (mode 2: dragged to turn, springing back
 //    when let go) with the accelerate and brake pedals. The buttons of the other mode do
@@ -51,7 +52,11 @@ class VehicleControls final : public EngineSystem {
   void controllerStick(float x, float y);
   void controllerTriggers(float accelerate, float brake);
   void controllerHandbrake(bool down);
+  // The right stick's x: swings the camera round like Q and E, as far as it is pushed.
+  void controllerLook(float x);
   void controllerLost();
+  // A look round from the touch screen (two fingers dragged), -1 .. 1; 0 lets go.
+  void touchLook(float push);
 
   // The layer the vehicle shows now; a change is traced and lets go of the other layer's
   // buttons at the next input step.
@@ -87,7 +92,7 @@ class VehicleControls final : public EngineSystem {
   bool space_ = false;
   bool orbitLeft_ = false, orbitRight_ = false;
   bool keyLeft_[2] = {}, keyRight_[2] = {}, keyUp_[2] = {}, keyDown_[2] = {};  // arrows, WASD
-  float stickX_ = 0.0f, stickY_ = 0.0f, accelerate_ = 0.0f, brake_ = 0.0f;
+  float stickX_ = 0.0f, stickY_ = 0.0f, accelerate_ = 0.0f, brake_ = 0.0f, lookX_ = 0.0f;
   bool padHandbrake_ = false;
   bool buttons_[5] = {};
   float wheel_ = 0.0f;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -490,6 +495,37 @@ TEST(InputBindingsTest, DefaultsBadStoredValuesAndSwaps) {
   EXPECT_EQ(reread.code(BindDevice::Controller, Action::Handbrake, 0), SDL_CONTROLLER_BUTTON_X);
   EXPECT_EQ(reread.code(BindDevice::Keyboard, Action::Accelerate, 0), SDLK_i) << "the keyboard keeps its own";
   EXPECT_TRUE(log.lines().empty());
+}
+
+// Every work button of the levels names a work action, and every work action has a key and a
+// controller button of its own by default (a default another action has would read as none).
+TEST(InputBindingsTest, TheLevelsWorkButtonsNameWorkActionsThatHaveDefaults) {
+  std::set<std::string> named;
+  for (const auto& entry : std::filesystem::directory_iterator(RC_SCENES "/game")) {
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex bind(R"re("bind"\s*:\s*"([^"$]+)")re");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), bind); m != std::sregex_iterator(); ++m)
+      named.insert((*m)[1]);
+  }
+  for (const std::string& name : named) {
+    const auto a = actionNamed(name);
+    ASSERT_TRUE(a.has_value()) << name;
+    EXPECT_TRUE(workAction(*a)) << name;
+  }
+  MemoryStore store;
+  Log log;
+  InputBindings b;
+  b.load(store, &log);
+  size_t work = 0;
+  for (const ActionInfo& info : actionTable()) {
+    if (!workAction(info.action)) continue;
+    ++work;
+    EXPECT_TRUE(named.count(std::string(info.name))) << info.name << " presses no button";
+    EXPECT_NE(b.code(BindDevice::Keyboard, info.action, 0), -1) << info.name;
+    EXPECT_NE(b.code(BindDevice::Controller, info.action, 0), -1) << info.name;
+  }
+  EXPECT_EQ(work, 6u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "WindowRun.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <nlohmann/json.hpp>
 
@@ -116,6 +117,29 @@ void pushWindowEvent(uint32_t windowId, int event) {
   e.window.windowID = windowId;
   e.window.event = static_cast<Uint8>(event);
   SDL_PushEvent(&e);
+}
+
+void VirtualController::plug() {
+  device_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device_, 0) << SDL_GetError();
+  joystick_ = SDL_JoystickOpen(device_);
+  ASSERT_TRUE(joystick_) << SDL_GetError();
+}
+
+void VirtualController::unplug() {
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+  if (joystick_) SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+  if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+  joystick_ = nullptr;
+  device_ = -1;
+}
+
+void VirtualController::button(int button, bool down) {
+  SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(joystick_), button, down ? 1 : 0);
+}
+
+void VirtualController::axis(int axis, int16_t value) {
+  SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(joystick_), axis, value);
 }
 
 std::vector<std::string> traceValues(const std::string& file, const std::string& kind, const std::string& object) {

@@ -38,6 +38,20 @@ void pushFingerMove(int64_t finger, float x, float y, float windowW, float windo
 void pushKey(int sym, bool down, uint16_t mod = 0);
 void pushWindowEvent(uint32_t windowId, int event);
 
+// A virtual game controller, as SDL makes them for tests: plugged in and out by the test.
+class VirtualController {
+ public:
+  void plug();  // fails the test when SDL cannot make one
+  void unplug();
+  void button(int button, bool down);  // an SDL_GameControllerButton
+  void axis(int axis, int16_t value);  // an SDL_GameControllerAxis
+  ~VirtualController() { unplug(); }
+
+ private:
+  int device_ = -1;
+  void* joystick_ = nullptr;  // SDL_Joystick
+};
+
 // A trace file's lines of one kind for one object ("" for any), as their "value"s in order.
 std::vector<std::string> traceValues(const std::string& file, const std::string& kind, const std::string& object);
 

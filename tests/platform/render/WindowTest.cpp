@@ -24,6 +24,7 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/vehicle/ControlMode.h"
 #include "platform/vehicle/Vehicle.h"
+#include "platform/vehicle/VehicleControls.h"
 
 namespace rc::testing {
 namespace {
@@ -92,24 +93,19 @@ TEST(WindowTest, F11AndAltEnterSwitchFullScreenAndPressNothing) {
 TEST(WindowTest, AVirtualControllerDrivesTheAxesAndIsLetGoWhenUnplugged) {
   WindowRun run;
   const std::string trace = file("controller.jsonl");
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
     if (frame == 1) {
-      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                         SDL_CONTROLLER_BUTTON_MAX, 0);
-      ASSERT_GE(device, 0) << SDL_GetError();
-      joy = SDL_JoystickOpen(device);
+      pad.plug();
     }
     if (frame == 4) {
       EXPECT_EQ(fe.input().controllers(), 1u);
     }
-    if (frame == 5) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
-    if (frame == 8) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    if (frame == 11) SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
+    if (frame == 5) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // stick up
+    if (frame == 8) pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    if (frame == 11) pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);  // brake
     if (frame == 14) {
-      SDL_JoystickClose(joy);
-      SDL_JoystickDetachVirtual(device);
+      pad.unplug();
     }
     if (frame == 17) {
       EXPECT_EQ(fe.input().controllers(), 0u);
@@ -159,17 +155,13 @@ TEST(WindowTest, LosingFocusHoldsTheRunAndLetsGoOfHeldKeys) {
 // the virtual controller's button is held through a focus loss.
 TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   // Pads at 1280x720 (window points): Left (125, 595), Handbrake (1010, 440).
   run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend& fe) {
     const Uint32 window = fe.window().id();
     switch (frame) {
       case 1:
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       case 2:
         pushKey(SDLK_UP, true);
@@ -177,13 +169,13 @@ TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
         pushFinger(5, 125, 595, true, 1280, 720);
         break;
       case 4: pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED); break;  // back, its loss unseen
-      case 6: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 1); break;
+      case 6: pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, 1); break;
       case 9:
         pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
         pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
       case 11: {
-        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
         SDL_Event e{};  // SDL takes a press after the return for a key it thinks still down
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_LEFT;
@@ -193,8 +185,7 @@ TEST(WindowTest, WhenTheWindowComesBackOnlyWhatIsHeldNowDrives) {
       }
       case 13: pushKey(SDLK_LEFT, false); break;
       case 15:
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.unplug();
         break;
       default: break;
     }
@@ -328,6 +319,7 @@ TEST(WindowTest, TwoFingersSteerAndAccelerateTogether) {
   run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     seen[frame] = {engine.input().axisRaw("Horizontal"), engine.input().axisRaw("Vertical")};
     if (frame == 16) endZ = engine.findPath("Truck")->position().z;
+    EXPECT_EQ(engine.input().axisRaw("Orbit"), 0.0f) << "two fingers on the pads drive, they do not look round";
   };
   ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "21", "--fixed-dt", "0.05"}), 0) << run.err;
   EXPECT_EQ(seen[5].h, -1.0f);
@@ -371,8 +363,7 @@ TEST(WindowTest, ToggledAccelerateDrivesOnAfterTheKeyOrPadIsLetGo) {
 // braking, swaps with S; the controller's Y holds the handbrake in place of X.
 TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
   WindowRun run;
-  int device = -1;
-  SDL_Joystick* joy = nullptr;
+  VirtualController pad;
   run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
     switch (frame) {
       case 0: {
@@ -381,22 +372,18 @@ TEST(WindowTest, RemappedKeysAndControllerButtonsDoTheirNewActions) {
         b.load(engine.store(), &engine.log());
         b.bind(engine.store(), BindDevice::Keyboard, Action::Brake, 1, SDLK_w);  // swaps with W
         b.bind(engine.store(), BindDevice::Controller, Action::Handbrake, 0, SDL_CONTROLLER_BUTTON_Y);
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        joy = SDL_JoystickOpen(device);
+        pad.plug();
         break;
       }
       case 2: pushKey(SDLK_i, true); break;
       case 3: pushKey(SDLK_i, false); pushKey(SDLK_UP, true); break;
       case 4: pushKey(SDLK_UP, false); pushKey(SDLK_w, true); break;
       case 5: pushKey(SDLK_w, false); pushKey(SDLK_s, true); break;
-      case 6: pushKey(SDLK_s, false); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1); break;
-      case 8: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 0); SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 1); break;
+      case 6: pushKey(SDLK_s, false); pad.button(SDL_CONTROLLER_BUTTON_Y, 1); break;
+      case 8: pad.button(SDL_CONTROLLER_BUTTON_Y, 0); pad.button(SDL_CONTROLLER_BUTTON_X, 1); break;
       case 10:
-        SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_X, 0);
-        SDL_JoystickClose(joy);
-        SDL_JoystickDetachVirtual(device);
+        pad.button(SDL_CONTROLLER_BUTTON_X, 0);
+        pad.unplug();
         break;
       default: break;
     }
@@ -443,6 +430,17 @@ TEST(WindowTest, LeftHandedTheAcceleratePadIsBottomLeft) {
   EXPECT_EQ(seen[20].h, 1.0f) << "the right steering pad is where accelerate was";
 }
 
+// The eye's offset across the truck's heading, each frame.
+WindowRun::Hook recordSide(std::map<int64_t, float>& side) {
+  return [&side](int64_t frame, Engine& engine, DesktopFrontend&) {
+    const CameraRig* rig = engine.findSystem<CameraRig>();
+    const GameObject* truck = engine.findPath("Truck");
+    if (!rig || !rig->view() || !truck) return;
+    const Vec3 right = truck->rotation() * Vec3(1.0f, 0.0f, 0.0f);
+    side[frame] = glm::dot(rig->view()->eye - truck->position(), right);
+  };
+}
+
 // Q held swings the follow camera round to the truck's side; let go, it comes back behind.
 TEST(WindowTest, HoldingQOrbitsTheCameraAndLettingGoBringsItBack) {
   WindowRun run;
@@ -451,18 +449,100 @@ TEST(WindowTest, HoldingQOrbitsTheCameraAndLettingGoBringsItBack) {
     if (frame == 2) pushKey(SDLK_q, true);
     if (frame == 10) pushKey(SDLK_q, false);
   };
-  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
-    const CameraRig* rig = engine.findSystem<CameraRig>();
-    const GameObject* truck = engine.findPath("Truck");
-    if (!rig || !rig->view() || !truck) return;
-    const Vec3 right = truck->rotation() * Vec3(1.0f, 0.0f, 0.0f);
-    side[frame] = glm::dot(rig->view()->eye - truck->position(), right);
-  };
+  run.afterPresent = recordSide(side);
   ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "30", "--fixed-dt", "0.05"}), 0) << run.err;
   ASSERT_TRUE(side.count(1) && side.count(9) && side.count(29));
   EXPECT_NEAR(side[1], 0.0f, 0.2f) << "behind the truck";
   EXPECT_GT(std::abs(side[9]), 3.0f) << "swung round to a side";
   EXPECT_NEAR(side[29], 0.0f, 0.3f) << "sprung back";
+}
+
+// The right stick looks round as far as it is pushed, and so do two fingers dragged where no
+// pad or button is; one finger alone does not. Centred or let go, the camera comes back.
+TEST(WindowTest, TheRightStickAndATwoFingerDragLookRound) {
+  WindowRun run;
+  VirtualController pad;
+  run.beforeFrame = [&](int64_t frame, Engine&, DesktopFrontend&) {
+    switch (frame) {
+      case 1:
+        pad.plug();
+        break;
+      case 4: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 16384); break;
+      case 6: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767); break;
+      case 14: pad.axis(SDL_CONTROLLER_AXIS_RIGHTX, 0); break;
+      case 36:
+        pad.unplug();
+        pushFinger(1, 560, 360, true, 1280, 720);
+        pushFinger(2, 700, 360, true, 1280, 720);
+        break;
+      case 37: pushFingerMove(1, 800, 370, 1280, 720); pushFingerMove(2, 940, 370, 1280, 720); break;
+      case 45: pushFinger(1, 800, 370, false, 1280, 720); pushFinger(2, 940, 370, false, 1280, 720); break;
+      case 66: pushFinger(3, 560, 360, true, 1280, 720); break;
+      case 67: pushFingerMove(3, 900, 360, 1280, 720); break;
+      case 70: pushFinger(3, 900, 360, false, 1280, 720); break;
+      default: break;
+    }
+  };
+  std::map<int64_t, float> side, orbit;
+  const WindowRun::Hook sides = recordSide(side);
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend& fe) {
+    sides(frame, engine, fe);
+    orbit[frame] = engine.input().axisRaw("Orbit");
+  };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "72", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_NEAR(orbit[5], (0.5f - VehicleControls::kStickDeadZone) / (1.0f - VehicleControls::kStickDeadZone), 0.01f)
+      << "half a push, less than half the swing";
+  EXPECT_EQ(orbit[7], 1.0f);
+  EXPECT_LT(side[13], -3.0f) << "swung round as E swings it, the eye to the left to look right";
+  EXPECT_EQ(orbit[14], 0.0f);
+  EXPECT_NEAR(side[35], 0.0f, 0.3f) << "the centred stick lets it spring back";
+  EXPECT_EQ(orbit[37], 1.0f) << "two fingers dragged a long way right";
+  EXPECT_LT(side[44], -3.0f);
+  EXPECT_EQ(orbit[45], 0.0f);
+  EXPECT_NEAR(side[65], 0.0f, 0.3f) << "let go, it springs back";
+  EXPECT_EQ(orbit[67], 0.0f) << "one finger does not look round";
+}
+
+// R and the controller's Y press the button bound to raising; F and the shoulder press the one
+// bound to lowering, which is not yet usable and so says why; T does nothing while its button is
+// hidden; a key given to an action in the store presses in place of the default.
+TEST(WindowTest, WorkKeysAndControllerButtonsPressTheButtonBoundToThem) {
+  WindowRun run;
+  VirtualController pad;
+  run.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 1:
+        pad.plug();
+        break;
+      case 3: pushKey(SDLK_r, true); pushKey(SDLK_r, false); break;             // 1
+      case 5: pushKey(SDLK_f, true); pushKey(SDLK_f, false); break;             // 2, refused
+      case 7: pushKey(SDLK_t, true); pushKey(SDLK_t, false); break;             // hidden
+      case 9: pad.button(SDL_CONTROLLER_BUTTON_Y, 1); break;  // 3
+      case 11: pad.button(SDL_CONTROLLER_BUTTON_Y, 0); break;
+      case 13: pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1); break;  // 4, refused
+      case 15:
+        pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+        engine.store().setInt("Set.Key.Raise", SDLK_k);
+        break;
+      case 17: pushKey(SDLK_r, true); pushKey(SDLK_r, false); break;  // no longer
+      case 19: pushKey(SDLK_k, true); pushKey(SDLK_k, false); break;  // 5
+      case 21:
+        pad.unplug();
+        break;
+      default: break;
+    }
+  };
+  std::map<int64_t, int32_t> saved;
+  run.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) { saved[frame] = engine.store().getInt("Saved"); };
+  ASSERT_EQ(run.run({"--scene", "Drive", "--frames", "23", "--fixed-dt", "0.05"}), 0) << run.err;
+  EXPECT_EQ(saved[3], 1) << "R";
+  EXPECT_EQ(saved[5], 2) << "F, refused";
+  EXPECT_EQ(saved[7], 2) << "T, hidden";
+  EXPECT_EQ(saved[10], 3) << "Y";
+  EXPECT_EQ(saved[14], 4) << "the right shoulder, refused";
+  EXPECT_EQ(saved[17], 4) << "R, now bound to nothing";
+  EXPECT_EQ(saved[19], 5) << "K, given to raising";
+  EXPECT_EQ(run.frameTimes.size(), 23u) << "no hidden or refusing button ran its click";
 }
 
 TEST(WindowTest, TheSteeringWheelTurnsWithTheFingerAndSpringsBack) {

@@ -168,5 +168,27 @@ TEST_F(UiInputTest, ARefusingButtonRunsItsRefusedBindingsInsteadOfItsOwn) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
 }
 
+// Of the live buttons bound to an action the topmost usable one is pressed (Over lies above
+// Play); when none is usable, the topmost gives its refusal.
+TEST_F(UiInputTest, AnActionPressesTheTopmostUsableButtonBoundToIt) {
+  scene.play->bind = "Raise";
+  scene.over->bind = "Raise";
+  scene.behind->bind = "Lower";
+  scene.over->setInteractable(false);
+  sayRefused(*scene.over);
+  input.actionDown("Raise");
+  input.actionDown("Open");  // bound to nothing
+  frame();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
+
+  clicks.clear();
+  scene.play->setInteractable(false);
+  input.actionDown("Raise");
+  scene.behind->object().setActive(false);
+  input.actionDown("Lower");
+  frame();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Over refused"}));
+}
+
 }  // namespace
 }  // namespace rc::testing
