@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -23,6 +24,54 @@ bool isIdentifier(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+
+// Copies share what they do not change: a shared value is a binary json whose subtype holds the
+// address of the value it stands for. Text never parses to binary, and none leaves the expander:
+// what a node keeps is settled first. The value shared holds no shared value itself and is never
+// changed afterwards (the tree keeps it).
+json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
+
+const json& real(const json& v) {
+  return v.is_binary() ? *reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype())) : v;
+}
+
+// Every shared value inside `v` copied in, so that readers see plain values.
+void settle(json& v) {
+  if (v.is_binary()) {
+    const json& target = real(v);
+    v = target;
+  } else if (v.is_structured()) {
+    for (json& e : v) settle(e);
+  }
+}
+
+// Of a value that holds no shared value: the same, sharing what is structured in it.
+json alias(const json& v) { return v.is_structured() ? share(v) : v; }
+
+json shallow(const json& v);
+
+// `v` made its own, one level deep, so that it can be changed.
+json& owned(json& v) {
+  if (v.is_binary()) v = shallow(real(v));
+  return v;
+}
+
+json shallow(const json& v) {
+  if (v.is_object()) {
+    json out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    for (auto& [key, value] : v.get_ref<const json::object_t&>()) members.emplace_hint(members.end(), key, alias(value));
+    return out;
+  }
+  if (v.is_array()) {
+    json out = json::array();
+    auto& items = out.get_ref<json::array_t&>();
+    items.reserve(v.size());
+    for (const json& e : v) items.push_back(alias(e));
+    return out;
+  }
+  return v;
 }
 
 std::string join(const std::string& path, const std::string& part) {
@@ -52,27 +101,30 @@ class Expander {
   explicit Expander(const std::string& file) : file_(&file), tree_(std::make_shared<SceneTree>(file)) {}
 
   // The scene's own prefabs come first, then those of each included file; objects likewise.
-  std::shared_ptr<const SceneTree> run(json& root, std::vector<IncludedFile>& included) {
+  std::shared_ptr<const SceneTree> run(json& scene, std::vector<IncludedFile>& included) {
     const std::string* own = file_;
+    json& root = tree_->keep(std::move(scene));
     checkShape(root);
     std::vector<uint32_t> fileIds;
+    std::vector<json*> roots;
     for (IncludedFile& f : included) {
       file_ = &f.file;
-      checkShape(f.root);
+      roots.push_back(&tree_->keep(std::move(f.root)));
+      checkShape(*roots.back());
       fileIds.push_back(tree_->addFile(f.file));
     }
     file_ = own;
     if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
-    for (IncludedFile& f : included) {
-      file_ = &f.file;
-      if (auto p = f.root.find("prefabs"); p != f.root.end()) readPrefabs(*p);
+    for (size_t k = 0; k < included.size(); ++k) {
+      file_ = &included[k].file;
+      if (auto p = roots[k]->find("prefabs"); p != roots[k]->end()) readPrefabs(*p);
     }
     file_ = own;
     readObjects(root);
     for (size_t k = 0; k < included.size(); ++k) {
       file_ = &included[k].file;
       tree_->useFile(fileIds[k]);
-      readObjects(included[k].root);
+      readObjects(*roots[k]);
     }
     file_ = own;
     tree_->useFile(0);
@@ -137,8 +189,8 @@ class Expander {
     Substitution s;
     const json* args = nullptr;
     if (auto a = instance.find("args"); a != instance.end()) {
-      if (!a->is_object()) fail(label, "args", "expected an object of parameter values");
-      args = &*a;
+      if (!real(*a).is_object()) fail(label, "args", "expected an object of parameter values");
+      args = &real(*a);
       for (auto it = args->begin(); it != args->end(); ++it)
         if (!p.params || !p.params->contains(it.key()))
           fail(label, "args." + it.key(), "prefab " + name + " has no parameter \"" + it.key() + "\"");
@@ -147,7 +199,7 @@ class Expander {
       for (auto it = p.params->begin(); it != p.params->end(); ++it) {
         const json* value = &it.value();
         if (args)
-          if (auto given = args->find(it.key()); given != args->end()) value = &*given;
+          if (auto given = args->find(it.key()); given != args->end()) value = &real(*given);
         if (value == &it.value() && value->is_null())
           fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
         Substitution::Value v{value, 0, 0};
@@ -161,7 +213,7 @@ class Expander {
     m.size += 1 + (v.is_string() ? v.get_ref<const std::string&>().size() / 16 : 0);
     m.depth = std::max(m.depth, depth);
     if (v.is_structured())
-      for (auto& e : v) measure(e, depth + 1, m);
+      for (auto& e : v) measure(real(e), depth + 1, m);
   }
 
   // --- copies with parameters or the repeat index put in
@@ -189,14 +241,16 @@ class Expander {
 
   // A repeat's index reaches into its object's children, but not into a child that repeats
   // itself: there `{i}` is that child's own index.
-  json copy(const json& v, const Substitution& s, int depth) {
+  json copy(const json& in, const Substitution& s, int depth) {
+    const json& v = real(in);
     if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
-    // Most of a prefab's body has no parameter in it: copied whole, at the same cost in budget.
-    if (s.prefab && s.index < 0 && v.is_structured()) {
+    // Most of a copy is what it was: shared, at the same cost in budget as a copy.
+    if (v.is_structured()) {
       const Shape& sh = shape(v);
-      if (sh.fixed && depth + sh.depth <= kMaxValueDepth) {
+      const bool same = s.prefab ? sh.fixed : s.index >= 0 ? sh.noIndex : true;
+      if (same && sh.pure && depth + sh.depth <= kMaxValueDepth) {
         spend(sh.units);
-        return v;
+        return share(v);
       }
     }
     switch (v.type()) {
@@ -206,11 +260,12 @@ class Expander {
         auto& members = out.get_ref<json::object_t&>();
         for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
           keyPath_.emplace_back(&key);
-          if (s.index >= 0 && key == "children" && value.is_array()) {
+          if (s.index >= 0 && key == "children" && real(value).is_array()) {
+            const json& list = real(value);
             json kids = json::array();
-            for (size_t i = 0; i < value.size(); ++i) {
+            for (size_t i = 0; i < list.size(); ++i) {
               keyPath_.emplace_back(i);
-              const json& kid = value[i];
+              const json& kid = real(list[i]);
               kids.push_back(kid.is_object() && kid.contains("repeat") ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
               keyPath_.pop_back();
             }
@@ -244,18 +299,26 @@ class Expander {
 
   // Of a value inside a prefab body (which stays where it is while the scene expands): whether
   // no text in it holds a '$', what copying it spends, and how deep it nests.
+  // Also whether a repeat index changes it (no "{i}" in a text, no "$i"), and whether it holds a
+  // shared value. The values looked at are never changed once copied.
   struct Shape {
     bool fixed = true;
+    bool noIndex = true;
+    bool pure = true;
     size_t units = 1;
     int depth = 0;
   };
   const Shape& shape(const json& v) {
     if (auto it = shapes_.find(&v); it != shapes_.end()) return it->second;
     Shape out;
-    for (const json& e : v) {
+    for (const json& raw : v) {
+      const json& e = real(raw);
+      out.pure = out.pure && !raw.is_binary();
       if (e.is_structured()) {
         const Shape& c = shape(e);
         out.fixed = out.fixed && c.fixed;
+        out.noIndex = out.noIndex && c.noIndex;
+        out.pure = out.pure && c.pure;
         out.units += c.units;
         out.depth = std::max(out.depth, c.depth + 1);
       } else {
@@ -263,6 +326,7 @@ class Expander {
         if (e.is_string()) {
           const std::string& t = e.get_ref<const std::string&>();
           out.fixed = out.fixed && t.find('$') == std::string::npos;
+          out.noIndex = out.noIndex && t != "$i" && t.find("{i}") == std::string::npos;
           out.units += 1 + t.size() / 16;
         } else {
           out.units += 1;
@@ -300,6 +364,7 @@ class Expander {
       if (depth + v.depth > kMaxValueDepth)
         failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
       spend(v.size);
+      if (v.value->is_structured() && shape(*v.value).pure) return share(*v.value);
       return *v.value;
     }
     if (text.find("${") == std::string::npos) return json(text);
@@ -357,12 +422,12 @@ class Expander {
   // One entry of "objects" or "children": repeats and prefab instances become plain objects.
   // A repeat written on an instance copies the instance, so `{i}` reaches the prefab through
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
-  void object(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth,
+  void object(json& entry, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth,
               Vec3 addPosition = Vec3(0.0f), Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+    json& j = entry.is_binary() ? tree_->keep(shallow(real(entry))) : entry;
     if (!j.is_object()) fail(parentPath, slot, "expected an object");
     if (depth > kMaxObjectDepth) fail(parentPath, slot, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     const size_t stackBefore = prefabStack_.size();
-    json expanded;
     json* cur = &j;
     for (;;) {
       if (auto rep = cur->find("repeat"); rep != cur->end()) {
@@ -372,9 +437,7 @@ class Expander {
       }
       auto p = cur->find("prefab");
       if (p == cur->end()) break;
-      json body = instance(*cur, *p, parentPath, slot);
-      expanded = std::move(body);
-      cur = &expanded;
+      cur = &tree_->keep(instance(*cur, *p, parentPath, slot));
     }
     plain(*cur, parent, parentPath, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
@@ -400,6 +463,7 @@ class Expander {
     copyWhere_ = label;
     keyPath_.clear();
     json body = copy(*found->second.object, params, 0);
+    if (body.is_binary()) body = shallow(real(body));
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       if (key == "prefab" || key == "args") continue;
@@ -407,11 +471,15 @@ class Expander {
         body[key] = std::move(it.value());
         continue;
       }
-      if (!it.value().is_array()) fail(label, "children", "expected an array of objects");
+      if (!real(it.value()).is_array()) fail(label, "children", "expected an array of objects");
       json& kids = body["children"];
       if (kids.is_null()) kids = json::array();
+      if (kids.is_binary()) kids = shallow(real(kids));
       if (!kids.is_array()) fail(label, "children", "the children of prefab " + name + " are not an array");
-      for (auto& kid : it.value()) kids.push_back(std::move(kid));
+      if (it.value().is_binary())
+        for (const json& kid : real(it.value())) kids.push_back(alias(kid));
+      else
+        for (auto& kid : it.value()) kids.push_back(std::move(kid));
     }
     prefabStack_.push_back(name);
     return body;
@@ -421,7 +489,7 @@ class Expander {
   void repeat(json& j, json::iterator rep, uint32_t parent, const std::string& parentPath, const std::string& slot,
               int depth, Vec3 addPosition, Quat addRotation) {
     const std::string label = labelOf(j, parentPath, slot);
-    auto [count, offset, turn] = readRepeat(*rep, label);
+    auto [count, offset, turn] = readRepeat(real(*rep), label);
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
@@ -431,7 +499,7 @@ class Expander {
       index.index = i;
       copyWhere_ = label;
       keyPath_.clear();
-      json one = copy(j, index, 0);
+      json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
       object(one, parent, parentPath, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
     }
@@ -448,8 +516,8 @@ class Expander {
                                                             : c->get<int64_t>() < 0 || c->get<int64_t>() > kMaxRepeatCount))
       fail(label, "repeat.count", "expected a whole number from 0 to " + std::to_string(kMaxRepeatCount));
     Vec3 offset(0.0f), turn(0.0f);
-    if (auto o = r.find("offset"); o != r.end()) offset = vec3(*o, label, "repeat.offset");
-    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(*t, label, "repeat.rotation");
+    if (auto o = r.find("offset"); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
+    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
     return {c->get<int>(), offset, turn};
   }
 
@@ -488,6 +556,7 @@ class Expander {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       json& v = it.value();
+      const json& rv = real(v);
       if (key == "name") {
       } else if (key == "tag") {
         if (!v.is_string()) fail(path, key, "expected a text");
@@ -496,11 +565,11 @@ class Expander {
         if (!v.is_boolean()) fail(path, key, "expected true or false");
         tree_->node(n).active = v.get<bool>();
       } else if (key == "position") {
-        position = vec3(v, path, key);
+        position = vec3(rv, path, key);
       } else if (key == "rotation") {
-        rotation = vec3(v, path, key);
+        rotation = vec3(rv, path, key);
       } else if (key == "children") {
-        if (!v.is_array()) fail(path, key, "expected an array of objects");
+        if (!rv.is_array()) fail(path, key, "expected an array of objects");
         children = &v;
       } else if (key == "scripts") {
         readScripts(v, n, path);
@@ -515,30 +584,42 @@ class Expander {
     SceneNode& node = tree_->node(n);
     node.position = position + addPosition;
     node.rotation = addRotation * quatFromEulerDegrees(rotation);
-    if (children)
+    if (children) {
+      // Each kid is read anew from a shared list, so that none is changed.
+      if (children->is_binary()) *children = shallow(real(*children));
       for (size_t i = 0; i < children->size(); ++i)
         object((*children)[i], n, path, "children[" + std::to_string(i) + "]", depth + 1);
+    }
   }
 
   void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, const std::string& path) {
-    if (!v.is_object()) fail(path, key, "expected an object");
+    const json& rv = real(v);
+    if (!rv.is_object()) fail(path, key, "expected an object");
     ComponentSpec decl;
     decl.key = key;
     decl.reader = reader;
-    if (auto e = v.find("enabled"); e != v.end()) {
+    auto e = rv.find("enabled");
+    if (e != rv.end()) {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
-      v.erase(e);
     }
-    decl.value = std::move(v);
+    if (v.is_binary() && e == rv.end()) {
+      decl.value = &rv;
+    } else {
+      json& own = owned(v);
+      own.erase("enabled");
+      settle(own);
+      decl.value = &own;
+    }
     tree_->node(n).components.push_back(std::move(decl));
   }
 
-  void readScripts(json& v, uint32_t n, const std::string& path) {
+  void readScripts(json& list, uint32_t n, const std::string& path) {
+    json& v = owned(list);
     if (!v.is_array()) fail(path, "scripts", "expected an array of {\"class\", \"fields\", \"enabled\"}");
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string key = "scripts[" + std::to_string(i) + "]";
-      json& s = v[i];
+      json& s = owned(v[i]);
       if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
       for (auto it = s.begin(); it != s.end(); ++it)
         if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
@@ -553,13 +634,15 @@ class Expander {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
       }
-      if (auto f = s.find("fields"); f != s.end()) {
-        if (!f->is_object()) fail(path, key + ".fields", "expected an object of field values");
-        for (auto it = f->begin(); it != f->end(); ++it) {
+      if (auto fs = s.find("fields"); fs != s.end()) {
+        json& f = owned(*fs);
+        if (!f.is_object()) fail(path, key + ".fields", "expected an object of field values");
+        for (auto it = f.begin(); it != f.end(); ++it) {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          decl.fields.push_back({field, std::move(it.value())});
+          settle(it.value());
+          decl.fields.push_back({field, &it.value()});
         }
       }
       tree_->node(n).scripts.push_back(std::move(decl));

@@ -2,6 +2,7 @@
 // A scene file once read and checked: every prefab and repeat expanded into plain objects, in
 // tree order (a parent before its children). It is immutable, so a cached tree serves many loads.
 #include <cstdint>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -23,13 +24,13 @@ inline constexpr uint32_t kNoNode = UINT32_MAX;
 struct ComponentSpec {
   std::string key;
   const ComponentReaderFn* reader = nullptr;
-  nlohmann::json value;  // without "enabled"
+  const nlohmann::json* value = nullptr;  // without "enabled"; the tree keeps it
   bool enabled = true;
 };
 
 struct FieldSpec {
   const FieldInfo* field = nullptr;
-  nlohmann::json value;
+  const nlohmann::json* value = nullptr;  // the tree keeps it
 };
 
 struct ScriptSpec {
@@ -75,6 +76,8 @@ class SceneTree {
   // While expanding: a new node under `parent` (kNoNode for a root).
   uint32_t add(std::string name, uint32_t parent);
   SceneNode& node(uint32_t index) { return nodes_[index]; }
+  // While expanding: a value that lives as long as the tree, so that nodes can share it.
+  nlohmann::json& keep(nlohmann::json value) { return values_.emplace_back(std::move(value)); }
 
   // Indexes names once every node exists; returns a node whose name repeats a sibling's, or kNoNode.
   uint32_t index();
@@ -97,6 +100,7 @@ class SceneTree {
   uint32_t child(uint32_t parent, std::string_view name) const;
 
   std::vector<std::string> files_;
+  std::deque<nlohmann::json> values_;  // the files read and what expanding them made
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
