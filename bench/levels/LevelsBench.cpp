@@ -193,7 +193,8 @@ void parseGameJson(benchmark::State& state) {
 BENCHMARK(parseGameJson)->Name("GameScene/ParseJson")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A fresh scene source each time, so every file is read and checked anew: the first load of a
-// level. With `frame`, the first frame too (scripts start, bodies enter the physics world).
+// level. The source before it is dropped outside the timed part. With `frame`, the first frame
+// too (scripts start, bodies enter the physics world).
 void loadGame(benchmark::State& state, bool frame) {
   SceneCopy& c = sceneCopy();
   rc::SessionSetup setup;
@@ -213,6 +214,8 @@ void loadGame(benchmark::State& state, bool frame) {
     roots = engine.roots().size();
     engine.loadSceneNow("Empty");
     engine.step(0.02);
+    // The source read now goes here, untimed, with the scene trees it keeps.
+    engine.setSceneSource(rc::openSceneFolder(c.dir));
   }
   state.counters["roots"] = static_cast<double>(roots);
 }

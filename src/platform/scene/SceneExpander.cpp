@@ -147,12 +147,33 @@ class Expander {
   void readObjects(json& root) {
     if (auto o = root.find("objects"); o != root.end()) {
       if (!o->is_array()) fail("", "objects", "expected an array of objects");
-      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], kNoNode, "", "objects[" + std::to_string(i) + "]", 1);
+      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], Slot{kNoNode, "objects", i}, 1);
     }
   }
 
   [[noreturn]] void fail(const std::string& path, const std::string& key, const std::string& what) const {
     throwSceneError(*file_, path, key, what);
+  }
+
+  // Places for messages, turned into text only when one is given.
+  struct Slot {  // an entry of "objects" or "children"
+    uint32_t parent = kNoNode;
+    const char* list = "objects";
+    size_t index = 0;
+  };
+  struct Label {  // an object by its name when it has one yet, else by its slot
+    Slot slot;
+    std::string name;
+  };
+  struct At {  // a node made
+    uint32_t node;
+  };
+  std::string parentPath(const Slot& s) const { return tree_->path(s.parent); }
+  static std::string slotKey(const Slot& s) { return std::string(s.list) + "[" + std::to_string(s.index) + "]"; }
+  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : l.name); }
+  [[noreturn]] void fail(const Label& l, const std::string& key, const std::string& what) const { fail(text(l), key, what); }
+  [[noreturn]] void fail(At at, const std::string& key, const std::string& what) const {
+    fail(tree_->path(at.node), key, what);
   }
 
   // --- prefabs
@@ -185,7 +206,7 @@ class Expander {
     }
   }
 
-  Substitution bind(const Prefab& p, const json& instance, const std::string& label, const std::string& name) {
+  Substitution bind(const Prefab& p, const json& instance, const Label& label, const std::string& name) {
     Substitution s;
     const json* args = nullptr;
     if (auto a = instance.find("args"); a != instance.end()) {
@@ -413,40 +434,41 @@ class Expander {
   // --- objects
 
   // The object's name when it has one yet, else its place, for messages.
-  static std::string labelOf(const json& j, const std::string& parentPath, const std::string& slot) {
+  static Label labelOf(const json& j, const Slot& slot) {
     auto n = j.find("name");
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
-    return join(parentPath, named ? n->get<std::string>() : slot);
+    return Label{slot, named ? n->get<std::string>() : std::string()};
   }
 
   // One entry of "objects" or "children": repeats and prefab instances become plain objects.
   // A repeat written on an instance copies the instance, so `{i}` reaches the prefab through
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
-  void object(json& entry, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth,
-              Vec3 addPosition = Vec3(0.0f), Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+  void object(json& entry, const Slot& slot, int depth, Vec3 addPosition = Vec3(0.0f),
+              Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
     json& j = entry.is_binary() ? tree_->keep(shallow(real(entry))) : entry;
-    if (!j.is_object()) fail(parentPath, slot, "expected an object");
-    if (depth > kMaxObjectDepth) fail(parentPath, slot, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    if (!j.is_object()) fail(parentPath(slot), slotKey(slot), "expected an object");
+    if (depth > kMaxObjectDepth)
+      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     const size_t stackBefore = prefabStack_.size();
     json* cur = &j;
     for (;;) {
       if (auto rep = cur->find("repeat"); rep != cur->end()) {
-        repeat(*cur, rep, parent, parentPath, slot, depth, addPosition, addRotation);
+        repeat(*cur, rep, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
       auto p = cur->find("prefab");
       if (p == cur->end()) break;
-      cur = &tree_->keep(instance(*cur, *p, parentPath, slot));
+      cur = &tree_->keep(instance(*cur, *p, slot));
     }
-    plain(*cur, parent, parentPath, slot, depth, addPosition, addRotation);
+    plain(*cur, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
   }
 
   // The prefab's object with the parameters put in; the instance's own keys replace the
   // prefab's, its children come after the prefab's.
-  json instance(json& inst, const json& prefabName, const std::string& parentPath, const std::string& slot) {
-    const std::string label = labelOf(inst, parentPath, slot);
+  json instance(json& inst, const json& prefabName, const Slot& slot) {
+    const Label label = labelOf(inst, slot);
     if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
     const std::string name = prefabName.get<std::string>();
     auto found = prefabs_.find(name);
@@ -486,9 +508,8 @@ class Expander {
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
-  void repeat(json& j, json::iterator rep, uint32_t parent, const std::string& parentPath, const std::string& slot,
-              int depth, Vec3 addPosition, Quat addRotation) {
-    const std::string label = labelOf(j, parentPath, slot);
+  void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const Label label = labelOf(j, slot);
     auto [count, offset, turn] = readRepeat(real(*rep), label);
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
@@ -501,11 +522,11 @@ class Expander {
       keyPath_.clear();
       json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
-      object(one, parent, parentPath, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
+      object(one, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
     }
   }
 
-  std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const std::string& label) {
+  std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const Label& label) {
     if (!r.is_object()) fail(label, "repeat", "expected {\"count\", \"offset\", \"rotation\"}");
     for (auto it = r.begin(); it != r.end(); ++it)
       if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation")
@@ -521,7 +542,8 @@ class Expander {
     return {c->get<int>(), offset, turn};
   }
 
-  Vec3 vec3(const json& v, const std::string& path, const std::string& key) const {
+  template <class Where>
+  Vec3 vec3(const json& v, const Where& path, const std::string& key) const {
     if (!v.is_array() || v.size() != 3) fail(path, key, "expected [x, y, z]");
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
@@ -536,11 +558,10 @@ class Expander {
   }
 
   // An object without prefab or repeat left: becomes one node, then its children.
-  void plain(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth, Vec3 addPosition,
-             Quat addRotation) {
+  void plain(json& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     if (tree_->nodes().size() >= kMaxObjects)
-      fail(parentPath, slot, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
-    auto unnamed = [&] { return join(parentPath, slot); };  // built only for a message
+      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
     auto nm = j.find("name");
     if (nm == j.end()) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
@@ -548,8 +569,8 @@ class Expander {
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
     if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
     if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
-    const std::string path = join(parentPath, name);
-    const uint32_t n = tree_->add(name, parent);
+    const uint32_t n = tree_->add(name, slot.parent);
+    const At path{n};
 
     Vec3 position(0.0f), rotation(0.0f);
     json* children = nullptr;
@@ -588,11 +609,11 @@ class Expander {
       // Each kid is read anew from a shared list, so that none is changed.
       if (children->is_binary()) *children = shallow(real(*children));
       for (size_t i = 0; i < children->size(); ++i)
-        object((*children)[i], n, path, "children[" + std::to_string(i) + "]", depth + 1);
+        object((*children)[i], Slot{n, "children", i}, depth + 1);
     }
   }
 
-  void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, const std::string& path) {
+  void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, At path) {
     const json& rv = real(v);
     if (!rv.is_object()) fail(path, key, "expected an object");
     ComponentSpec decl;
@@ -614,7 +635,7 @@ class Expander {
     tree_->node(n).components.push_back(std::move(decl));
   }
 
-  void readScripts(json& list, uint32_t n, const std::string& path) {
+  void readScripts(json& list, uint32_t n, At path) {
     json& v = owned(list);
     if (!v.is_array()) fail(path, "scripts", "expected an array of {\"class\", \"fields\", \"enabled\"}");
     for (size_t i = 0; i < v.size(); ++i) {
@@ -655,7 +676,7 @@ class Expander {
   std::vector<std::string> prefabStack_;
   const Substitution none_;
   size_t spent_ = 0;
-  std::string copyWhere_;
+  Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   std::unordered_map<const json*, Shape> shapes_;
 };
