@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -445,7 +446,8 @@ class Expander {
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
   void object(json& entry, const Slot& slot, int depth, Vec3 addPosition = Vec3(0.0f),
               Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-    json& j = entry.is_binary() ? tree_->keep(shallow(real(entry))) : entry;
+    if (entry.is_binary()) return shared(real(entry), slot, depth, addPosition, addRotation);
+    json& j = entry;
     if (!j.is_object()) fail(parentPath(slot), slotKey(slot), "expected an object");
     if (depth > kMaxObjectDepth)
       fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -463,6 +465,15 @@ class Expander {
     }
     plain(*cur, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
+  }
+
+  // An entry that copies share: read where it is when it is a plain object, else made its own.
+  void shared(const json& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    if (!j.is_object() || j.contains("repeat") || j.contains("prefab"))
+      return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    if (depth > kMaxObjectDepth)
+      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    plain(j, slot, depth, addPosition, addRotation);
   }
 
   // The prefab's object with the parameters put in; the instance's own keys replace the
@@ -558,12 +569,16 @@ class Expander {
   }
 
   // An object without prefab or repeat left: becomes one node, then its children.
-  void plain(json& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  // `J` is json for an object this node owns, which may change; const json for one that copies
+  // share, which holds no shared value.
+  template <class J>
+  void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     if (tree_->nodes().size() >= kMaxObjects)
       fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
     auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
-    auto nm = j.find("name");
-    if (nm == j.end()) fail(unnamed(), "name", "missing");
+    const json& cj = j;
+    auto nm = cj.find("name");
+    if (nm == cj.end()) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
     const std::string& name = nm->get_ref<const std::string&>();
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
@@ -573,18 +588,18 @@ class Expander {
     const At path{n};
 
     Vec3 position(0.0f), rotation(0.0f);
-    json* children = nullptr;
+    J* children = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
-      json& v = it.value();
+      J& v = it.value();
       const json& rv = real(v);
       if (key == "name") {
       } else if (key == "tag") {
         if (!v.is_string()) fail(path, key, "expected a text");
-        tree_->node(n).tag = v.get<std::string>();
+        tree_->node(n).tag = rv.get<std::string>();
       } else if (key == "active") {
         if (!v.is_boolean()) fail(path, key, "expected true or false");
-        tree_->node(n).active = v.get<bool>();
+        tree_->node(n).active = rv.get<bool>();
       } else if (key == "position") {
         position = vec3(rv, path, key);
       } else if (key == "rotation") {
@@ -605,15 +620,20 @@ class Expander {
     SceneNode& node = tree_->node(n);
     node.position = position + addPosition;
     node.rotation = addRotation * quatFromEulerDegrees(rotation);
-    if (children) {
-      // Each kid is read anew from a shared list, so that none is changed.
-      if (children->is_binary()) *children = shallow(real(*children));
-      for (size_t i = 0; i < children->size(); ++i)
-        object((*children)[i], Slot{n, "children", i}, depth + 1);
+    if (!children) return;
+    if constexpr (!std::is_const_v<J>) {
+      if (!children->is_binary()) {
+        for (size_t i = 0; i < children->size(); ++i) object((*children)[i], Slot{n, "children", i}, depth + 1);
+        return;
+      }
     }
+    const json& kids = real(*children);
+    for (size_t i = 0; i < kids.size(); ++i)
+      shared(kids[i], Slot{n, "children", i}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
 
-  void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, At path) {
+  template <class J>
+  void readComponent(const std::string& key, const ComponentReaderFn* reader, J& v, uint32_t n, At path) {
     const json& rv = real(v);
     if (!rv.is_object()) fail(path, key, "expected an object");
     ComponentSpec decl;
@@ -624,23 +644,41 @@ class Expander {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
     }
-    if (v.is_binary() && e == rv.end()) {
-      decl.value = &rv;
-    } else {
-      json& own = owned(v);
-      own.erase("enabled");
-      settle(own);
-      decl.value = &own;
+    bool done = false;
+    if constexpr (!std::is_const_v<J>) {
+      if (!v.is_binary()) {
+        if (e != rv.end()) v.erase("enabled");
+        settle(v);
+        decl.value = &v;
+        done = true;
+      }
+    }
+    if (!done) {
+      if (e == rv.end()) {
+        decl.value = &rv;
+      } else {
+        json& own = tree_->keep(rv);
+        own.erase("enabled");
+        decl.value = &own;
+      }
     }
     tree_->node(n).components.push_back(std::move(decl));
   }
 
-  void readScripts(json& list, uint32_t n, At path) {
-    json& v = owned(list);
+  // For values of this node's own: made its own and settled. Shared ones are read in place.
+  static json& mine(json& v) { return owned(v); }
+  static const json& mine(const json& v) { return v; }
+  static void settleIn(json& v) { settle(v); }
+  static void settleIn(const json&) {}
+
+  template <class J>
+  void readScripts(J& list, uint32_t n, At path) {
+    J& v = mine(list);
     if (!v.is_array()) fail(path, "scripts", "expected an array of {\"class\", \"fields\", \"enabled\"}");
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string key = "scripts[" + std::to_string(i) + "]";
-      json& s = owned(v[i]);
+      J& ms = mine(v[i]);
+      const json& s = ms;
       if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
       for (auto it = s.begin(); it != s.end(); ++it)
         if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
@@ -655,14 +693,14 @@ class Expander {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
       }
-      if (auto fs = s.find("fields"); fs != s.end()) {
-        json& f = owned(*fs);
+      if (auto fs = ms.find("fields"); fs != ms.end()) {
+        J& f = mine(*fs);
         if (!f.is_object()) fail(path, key + ".fields", "expected an object of field values");
         for (auto it = f.begin(); it != f.end(); ++it) {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          settle(it.value());
+          settleIn(it.value());
           decl.fields.push_back({field, &it.value()});
         }
       }
