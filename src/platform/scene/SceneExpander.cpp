@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <type_traits>
@@ -29,8 +30,9 @@ bool isIdentifier(std::string_view s) {
 
 // Copies share what they do not change: a shared value is a binary json whose subtype holds the
 // address of the value it stands for. Text never parses to binary, and none leaves the expander:
-// what a node keeps is settled first. The value shared holds no shared value itself and is never
-// changed afterwards (the tree keeps it).
+// what a node keeps is settled first. The value shared lives as long as the tree and keeps its
+// meaning: the only change it may see is being settled, which puts in what its own shared values
+// stand for.
 json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
 
 const json& real(const json& v) {
@@ -42,12 +44,48 @@ void settle(json& v) {
   if (v.is_binary()) {
     const json& target = real(v);
     v = target;
+    settle(v);
   } else if (v.is_structured()) {
     for (json& e : v) settle(e);
   }
 }
 
-// Of a value that holds no shared value: the same, sharing what is structured in it.
+// Settling leaves a value's meaning as it is, so shared values are settled where they are.
+const json& settled(const json& v) {
+  settle(const_cast<json&>(v));
+  return v;
+}
+
+// The same value, to the type and the bit: then a copy with it put in is the same copy.
+bool sameValue(const json& a, const json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case json::value_t::object: {
+      const auto& x = a.get_ref<const json::object_t&>();
+      const auto& y = b.get_ref<const json::object_t&>();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), k = y.begin(); i != x.end(); ++i, ++k)
+        if (i->first != k->first || !sameValue(i->second, k->second)) return false;
+      return true;
+    }
+    case json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+      return true;
+    }
+    case json::value_t::number_float: {
+      const double x = a.get<double>(), y = b.get<double>();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case json::value_t::binary:
+      return &real(a) == &real(b);
+    default:
+      return a == b;
+  }
+}
+
+// The same value, sharing what is structured in it.
 json alias(const json& v) { return v.is_structured() ? share(v) : v; }
 
 json shallow(const json& v);
@@ -88,12 +126,15 @@ struct Prefab {
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
 struct Substitution {
   struct Value {
+    std::string_view name;
     const json* value;
-    size_t size;  // in budget units
-    int depth;
+    // Measured when first put in whole.
+    mutable bool measured = false;
+    mutable size_t size = 0;  // in budget units
+    mutable int depth = 0;
   };
   const std::string* prefab = nullptr;
-  std::map<std::string, Value, std::less<>> params;
+  std::vector<Value> params;  // by name
   int64_t index = -1;
 };
 
@@ -224,14 +265,12 @@ class Expander {
           if (auto given = args->find(it.key()); given != args->end()) value = &real(*given);
         if (value == &it.value() && value->is_null())
           fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
-        Substitution::Value v{value, 0, 0};
-        measure(*value, 0, v);
-        s.params.emplace(it.key(), v);
+        s.params.push_back(Substitution::Value{it.key(), value});
       }
     return s;
   }
 
-  static void measure(const json& v, int depth, Substitution::Value& m) {
+  static void measure(const json& v, int depth, const Substitution::Value& m) {
     m.size += 1 + (v.is_string() ? v.get_ref<const std::string&>().size() / 16 : 0);
     m.depth = std::max(m.depth, depth);
     if (v.is_structured())
@@ -383,6 +422,10 @@ class Expander {
       std::string_view name = std::string_view(text).substr(1);
       if (name == "i") return json(text);
       const Substitution::Value& v = param(s, name);
+      if (!v.measured) {
+        measure(*v.value, 0, v);
+        v.measured = true;
+      }
       if (depth + v.depth > kMaxValueDepth)
         failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
       spend(v.size);
@@ -412,9 +455,10 @@ class Expander {
   }
 
   const Substitution::Value& param(const Substitution& s, std::string_view name) const {
-    auto it = s.params.find(name);
-    if (it == s.params.end()) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
-    return it->second;
+    auto it = std::lower_bound(s.params.begin(), s.params.end(), name,
+                               [](const Substitution::Value& v, std::string_view n) { return v.name < n; });
+    if (it == s.params.end() || it->name != name) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
+    return *it;
   }
 
   std::string paramText(const Substitution& s, std::string_view name) const {
@@ -468,7 +512,8 @@ class Expander {
   }
 
   // An entry that copies share: read where it is when it is a plain object, else made its own.
-  void shared(const json& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json& j = real(entry);
     if (!j.is_object() || j.contains("repeat") || j.contains("prefab"))
       return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     if (depth > kMaxObjectDepth)
@@ -481,12 +526,12 @@ class Expander {
   json instance(json& inst, const json& prefabName, const Slot& slot) {
     const Label label = labelOf(inst, slot);
     if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
-    const std::string name = prefabName.get<std::string>();
+    const std::string& name = prefabName.get_ref<const std::string&>();
     auto found = prefabs_.find(name);
     if (found == prefabs_.end()) fail(label, "prefab", "unknown prefab \"" + name + "\"");
-    if (auto again = std::find(prefabStack_.begin(), prefabStack_.end(), name); again != prefabStack_.end()) {
+    if (auto again = std::find(prefabStack_.begin(), prefabStack_.end(), &found->first); again != prefabStack_.end()) {
       std::string cycle;
-      for (auto it = again; it != prefabStack_.end(); ++it) cycle += *it + " -> ";
+      for (auto it = again; it != prefabStack_.end(); ++it) cycle += **it + " -> ";
       fail(label, "prefab", "prefab cycle: " + cycle + name);
     }
     if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
@@ -495,8 +540,7 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    json body = copy(*found->second.object, params, 0);
-    if (body.is_binary()) body = shallow(real(body));
+    json body = shallow(real(bodyOf(found->second, params)));
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       if (key == "prefab" || key == "args") continue;
@@ -514,8 +558,28 @@ class Expander {
       else
         for (auto& kid : it.value()) kids.push_back(std::move(kid));
     }
-    prefabStack_.push_back(name);
+    prefabStack_.push_back(&found->first);
     return body;
+  }
+
+  // The prefab's object with the parameters put in: the same copy again for the same values.
+  // A copy made again would spend the budget again, so reusing one does.
+  json bodyOf(const Prefab& p, const Substitution& params) {
+    std::vector<Made>& made = made_[p.object];
+    for (const Made& m : made) {
+      bool same = true;
+      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
+        same = sameValue(*a->value, *b->value);
+      if (same) {
+        spend(m.units);
+        return share(*m.body);
+      }
+    }
+    const size_t before = spent_;
+    json body = copy(*p.object, params, 0);
+    if (body.is_binary()) return body;
+    made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
+    return share(*made.back().body);
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
@@ -655,10 +719,11 @@ class Expander {
     }
     if (!done) {
       if (e == rv.end()) {
-        decl.value = &rv;
+        decl.value = &settled(rv);
       } else {
         json& own = tree_->keep(rv);
         own.erase("enabled");
+        settle(own);
         decl.value = &own;
       }
     }
@@ -667,9 +732,7 @@ class Expander {
 
   // For values of this node's own: made its own and settled. Shared ones are read in place.
   static json& mine(json& v) { return owned(v); }
-  static const json& mine(const json& v) { return v; }
-  static void settleIn(json& v) { settle(v); }
-  static void settleIn(const json&) {}
+  static const json& mine(const json& v) { return real(v); }
 
   template <class J>
   void readScripts(J& list, uint32_t n, At path) {
@@ -700,8 +763,7 @@ class Expander {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          settleIn(it.value());
-          decl.fields.push_back({field, &it.value()});
+          decl.fields.push_back({field, &settled(real(it.value()))});
         }
       }
       tree_->node(n).scripts.push_back(std::move(decl));
@@ -711,12 +773,18 @@ class Expander {
   const std::string* file_;  // the file being read, for messages
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
-  std::vector<std::string> prefabStack_;
+  std::vector<const std::string*> prefabStack_;  // names in prefabs_
   const Substitution none_;
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   std::unordered_map<const json*, Shape> shapes_;
+  struct Made {
+    std::vector<Substitution::Value> params;
+    const json* body;
+    size_t units;
+  };
+  std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
 };
 
 }  // namespace
