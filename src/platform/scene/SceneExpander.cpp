@@ -113,6 +113,21 @@ json shallow(const json& v) {
   return v;
 }
 
+// The keys an object itself takes; anything else names a component.
+enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
+
+ObjectKey objectKey(std::string_view k) {
+  using K = ObjectKey;
+  switch (k.size()) {
+    case 3: return k == "tag" ? K::Tag : K::Other;
+    case 4: return k == "name" ? K::Name : k == "args" ? K::Args : K::Other;
+    case 6: return k == "active" ? K::Active : k == "prefab" ? K::Prefab : k == "repeat" ? K::Repeat : K::Other;
+    case 7: return k == "scripts" ? K::Scripts : K::Other;
+    case 8: return k == "position" ? K::Position : k == "rotation" ? K::Rotation : k == "children" ? K::Children : K::Other;
+    default: return K::Other;
+  }
+}
+
 std::string join(const std::string& path, const std::string& part) {
   return path.empty() ? part : path + "/" + part;
 }
@@ -543,8 +558,9 @@ class Expander {
     json body = shallow(real(bodyOf(found->second, params)));
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
-      if (key == "prefab" || key == "args") continue;
-      if (key != "children") {
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
+      if (kind != ObjectKey::Children) {
         body[key] = std::move(it.value());
         continue;
       }
@@ -657,25 +673,26 @@ class Expander {
       const std::string& key = it.key();
       J& v = it.value();
       const json& rv = real(v);
-      if (key == "name") {
-      } else if (key == "tag") {
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Name) {
+      } else if (kind == ObjectKey::Tag) {
         if (!v.is_string()) fail(path, key, "expected a text");
         tree_->node(n).tag = rv.get<std::string>();
-      } else if (key == "active") {
+      } else if (kind == ObjectKey::Active) {
         if (!v.is_boolean()) fail(path, key, "expected true or false");
         tree_->node(n).active = rv.get<bool>();
-      } else if (key == "position") {
+      } else if (kind == ObjectKey::Position) {
         position = vec3(rv, path, key);
-      } else if (key == "rotation") {
+      } else if (kind == ObjectKey::Rotation) {
         rotation = vec3(rv, path, key);
-      } else if (key == "children") {
+      } else if (kind == ObjectKey::Children) {
         if (!rv.is_array()) fail(path, key, "expected an array of objects");
         children = &v;
-      } else if (key == "scripts") {
+      } else if (kind == ObjectKey::Scripts) {
         readScripts(v, n, path);
-      } else if (key == "args") {
+      } else if (kind == ObjectKey::Args) {
         fail(path, key, "only a prefab instance takes args");
-      } else if (const ComponentReaderFn* reader = findComponentReader(key)) {
+      } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
         readComponent(key, reader, v, n, path);
       } else {
         fail(path, key, "unknown key");

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -87,16 +86,9 @@ class SceneTree {
   uint32_t resolve(std::string_view path, uint32_t from, std::string& why) const;
 
  private:
-  struct Key {
-    uint32_t parent;
-    std::string_view name;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const noexcept {
-      return std::hash<std::string_view>()(k.name) * 31u + k.parent;
-    }
-  };
+  static size_t slotOf(uint32_t parent, std::string_view name) {
+    return std::hash<std::string_view>()(name) * 31u + parent;
+  }
   uint32_t child(uint32_t parent, std::string_view name) const;
 
   std::vector<std::string> files_;
@@ -104,7 +96,8 @@ class SceneTree {
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
-  std::unordered_map<Key, uint32_t, KeyHash> byName_;  // views into nodes_' names
+  // Nodes by parent and name, open addressed: node + 1, or 0 for a free slot.
+  std::vector<uint32_t> byName_;
 };
 
 }  // namespace rc::scene
