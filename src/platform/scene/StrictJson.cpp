@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/scene/SceneLimits.h"
@@ -192,8 +193,10 @@ class QuickReader {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skipSpace();
-      auto [it, inserted] = members.emplace(std::move(key), nullptr);
-      if (!inserted || !value(it->second, depth)) return false;
+      // Keys often come in order: then the hint saves the search.
+      const size_t before = members.size();
+      auto it = members.emplace_hint(members.end(), std::move(key), nullptr);
+      if (members.size() == before || !value(it->second, depth)) return false;
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == '}') {
@@ -386,6 +389,10 @@ class QuickReader {
       }
       return true;
     }
+    if (const auto v = shortDecimal(start, negative); v) {
+      out = static_cast<json::number_float_t>(*v);
+      return true;
+    }
     // strtod wants a terminated text.
     char small[64];
     std::string large;
@@ -404,6 +411,36 @@ class QuickReader {
     if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
     out = static_cast<json::number_float_t>(v);
     return true;
+  }
+
+  // A number of at most 15 digits and a small exponent is one exact product or quotient, so
+  // rounding it once gives what strtod gives.
+  std::optional<double> shortDecimal(const char* start, bool negative) const {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* d = start + (negative ? 1 : 0);
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    for (; d != p_ && *d >= '0' && *d <= '9'; ++d, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
+    if (d != p_ && *d == '.')
+      for (++d; d != p_ && *d >= '0' && *d <= '9'; ++d, ++digits, --exponent)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
+    if (digits > 15) return std::nullopt;
+    if (d != p_) {  // 'e' or 'E'
+      ++d;
+      bool down = false;
+      if (*d == '+' || *d == '-') down = *d++ == '-';
+      int e = 0;
+      for (; d != p_; ++d) {
+        if (e > 1000) return std::nullopt;
+        e = e * 10 + (*d - '0');
+      }
+      exponent += down ? -e : e;
+    }
+    if (exponent < -22 || exponent > 22) return std::nullopt;
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kTens[-exponent] : v * kTens[exponent];
+    return negative ? -v : v;
   }
 
   const char* p_;
