@@ -4,8 +4,8 @@
 //    Bullet's pre- and post-tick callbacks; between them only the wheels' ray casts are ours,
 //    answered inside Bullet's vehicle step). x_bullet is frame time over Bullet time; when the
 //    playbook ends the level starts again, untimed.
-//  - GameScene: loading "Game" (its file and the fourteen it includes) against nlohmann-json
-//    parsing the same fifteen texts from memory; x_parse is the ratio.
+//  - GameScene: loading "Game" (its file and the fifteen it includes) against nlohmann-json
+//    parsing the same sixteen texts from memory; x_parse is the ratio.
 // Main menu to first frame is bench_render's Startup group.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

@@ -33,6 +33,8 @@ bool isIdentifier(std::string_view s) {
 // what a node keeps is settled first. The value shared lives as long as the tree and keeps its
 // meaning: the only change it may see is being settled, which puts in what its own shared values
 // stand for.
+static_assert(sizeof(json::binary_t::subtype_type) >= sizeof(std::uintptr_t), "a subtype holds an address");
+
 json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
 
 const json& real(const json& v) {
