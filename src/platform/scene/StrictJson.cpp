@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/scene/SceneLimits.h"
 #include "platform/scene/SceneMessage.h"
 
@@ -233,41 +234,16 @@ class QuickReader {
     }
   }
 
-  static int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
   bool codeUnit(unsigned& u) {
     if (end_ - p_ < 4) return false;
     u = 0;
     for (int k = 0; k < 4; ++k) {
-      const int h = hex(p_[k]);
+      const int h = hexDigit(p_[k]);
       if (h < 0) return false;
       u = u * 16 + static_cast<unsigned>(h);
     }
     p_ += 4;
     return true;
-  }
-
-  static void appendUtf8(std::string& out, unsigned c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
 
   // One well-formed UTF-8 sequence that starts with a byte of 0x80 or more.
@@ -341,7 +317,7 @@ class QuickReader {
             if (!codeUnit(low) || low < 0xDC00 || low > 0xDFFF) return false;
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
           }
-          appendUtf8(out, u);
+          appendUtf8(out, static_cast<char32_t>(u));
           break;
         }
         default:
