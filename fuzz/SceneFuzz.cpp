@@ -17,6 +17,8 @@
 #include "flow/LevelSelection.h"
 #include "garage/Garage.h"
 #include "platform/core/Engine.h"
+#include "platform/scene/SceneMessage.h"
+#include "platform/scene/StrictJson.h"
 
 namespace {
 
@@ -55,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(folder() / "Fuzz.json", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // What the strict reader takes, plain JSON parsing takes too, to the same values.
+  try {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const nlohmann::json strict = rc::scene::parseStrictJson(text, "Fuzz.json");
+    if (strict.dump() != nlohmann::json::parse(text).dump()) abort();
+  } catch (const rc::SceneError&) {
+  }
+
   // Class-wide fields live for the process; each input starts from a fresh game.
   game::LevelSelection::resetClassState();
   game::Garage::resetClassState();

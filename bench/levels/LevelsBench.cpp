@@ -4,8 +4,8 @@
 //    Bullet's pre- and post-tick callbacks; between them only the wheels' ray casts are ours,
 //    answered inside Bullet's vehicle step). x_bullet is frame time over Bullet time; when the
 //    playbook ends the level starts again, untimed.
-//  - GameScene: loading "Game" (its file and the fourteen it includes) against nlohmann-json
-//    parsing the same fifteen texts from memory; x_parse is the ratio.
+//  - GameScene: loading "Game" (its file and the fifteen it includes) against nlohmann-json
+//    parsing the same sixteen texts from memory; x_parse is the ratio.
 // Main menu to first frame is bench_render's Startup group.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -193,7 +193,8 @@ void parseGameJson(benchmark::State& state) {
 BENCHMARK(parseGameJson)->Name("GameScene/ParseJson")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A fresh scene source each time, so every file is read and checked anew: the first load of a
-// level. With `frame`, the first frame too (scripts start, bodies enter the physics world).
+// level. The source before it is dropped outside the timed part. With `frame`, the first frame
+// too (scripts start, bodies enter the physics world).
 void loadGame(benchmark::State& state, bool frame) {
   SceneCopy& c = sceneCopy();
   rc::SessionSetup setup;
@@ -213,6 +214,8 @@ void loadGame(benchmark::State& state, bool frame) {
     roots = engine.roots().size();
     engine.loadSceneNow("Empty");
     engine.step(0.02);
+    // The source read now goes here, untimed, with the scene trees it keeps.
+    engine.setSceneSource(rc::openSceneFolder(c.dir));
   }
   state.counters["roots"] = static_cast<double>(roots);
 }

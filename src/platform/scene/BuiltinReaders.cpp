@@ -30,9 +30,12 @@ class Members {
   Members(ComponentContext& c, const json& v, const std::string& key, const std::array<Member<T>, N>& table)
       : c_(c), key_(key), table_(table) {
     if (!v.is_object()) c.fail(key, "expected an object");
+    std::array<size_t, N> lengths;
+    for (size_t k = 0; k < N; ++k) lengths[k] = std::char_traits<char>::length(table[k].name);
     for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string& name = it.key();
       size_t i = 0;
-      while (i < N && it.key() != table[i].name) ++i;
+      while (i < N && (name.size() != lengths[i] || name.compare(0, name.size(), table[i].name, lengths[i]) != 0)) ++i;
       if (i == N) {
         std::array<const char*, N> names;
         for (size_t k = 0; k < N; ++k) names[k] = table[k].name;

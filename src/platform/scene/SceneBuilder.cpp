@@ -182,7 +182,7 @@ class Builder {
   void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentSpec& c) {
     const size_t before = o.components().size();
     currentKey_ = c.key;
-    guarded(node, c.key, [&] { (*c.reader)(c.value, context); });
+    guarded(node, c.key, [&] { (*c.reader)(*c.value, context); });
     if (!c.enabled)
       for (size_t k = before; k < o.components().size(); ++k) o.components()[k]->setEnabled(false);
   }
@@ -206,7 +206,7 @@ class Builder {
     const std::string prefix = "scripts[" + std::to_string(index) + "].fields.";
     for (const FieldSpec& f : decl.fields) {
       reader.key = prefix + f.field->name;
-      guarded(node, reader.key, [&] { f.field->load(script, f.value, reader); });
+      guarded(node, reader.key, [&] { f.field->load(script, *f.value, reader); });
     }
   }
 

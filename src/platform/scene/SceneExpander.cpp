@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -25,6 +28,108 @@ bool isIdentifier(std::string_view s) {
   });
 }
 
+// Copies share what they do not change: a shared value is a binary json whose subtype holds the
+// address of the value it stands for. Text never parses to binary, and none leaves the expander:
+// what a node keeps is settled first. The value shared lives as long as the tree and keeps its
+// meaning: the only change it may see is being settled, which puts in what its own shared values
+// stand for.
+static_assert(sizeof(json::binary_t::subtype_type) >= sizeof(std::uintptr_t), "a subtype holds an address");
+
+json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
+
+const json& real(const json& v) {
+  return v.is_binary() ? *reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype())) : v;
+}
+
+// Every shared value inside `v` copied in, so that readers see plain values.
+void settle(json& v) {
+  if (v.is_binary()) {
+    const json& target = real(v);
+    v = target;
+    settle(v);
+  } else if (v.is_structured()) {
+    for (json& e : v) settle(e);
+  }
+}
+
+// Settling leaves a value's meaning as it is, so shared values are settled where they are.
+const json& settled(const json& v) {
+  settle(const_cast<json&>(v));
+  return v;
+}
+
+// The same value, to the type and the bit: then a copy with it put in is the same copy.
+bool sameValue(const json& a, const json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case json::value_t::object: {
+      const auto& x = a.get_ref<const json::object_t&>();
+      const auto& y = b.get_ref<const json::object_t&>();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), k = y.begin(); i != x.end(); ++i, ++k)
+        if (i->first != k->first || !sameValue(i->second, k->second)) return false;
+      return true;
+    }
+    case json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+      return true;
+    }
+    case json::value_t::number_float: {
+      const double x = a.get<double>(), y = b.get<double>();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case json::value_t::binary:
+      return &real(a) == &real(b);
+    default:
+      return a == b;
+  }
+}
+
+// The same value, sharing what is structured in it.
+json alias(const json& v) { return v.is_structured() ? share(v) : v; }
+
+json shallow(const json& v);
+
+// `v` made its own, one level deep, so that it can be changed.
+json& owned(json& v) {
+  if (v.is_binary()) v = shallow(real(v));
+  return v;
+}
+
+json shallow(const json& v) {
+  if (v.is_object()) {
+    json out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    for (auto& [key, value] : v.get_ref<const json::object_t&>()) members.emplace_hint(members.end(), key, alias(value));
+    return out;
+  }
+  if (v.is_array()) {
+    json out = json::array();
+    auto& items = out.get_ref<json::array_t&>();
+    items.reserve(v.size());
+    for (const json& e : v) items.push_back(alias(e));
+    return out;
+  }
+  return v;
+}
+
+// The keys an object itself takes; anything else names a component.
+enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
+
+ObjectKey objectKey(std::string_view k) {
+  using K = ObjectKey;
+  switch (k.size()) {
+    case 3: return k == "tag" ? K::Tag : K::Other;
+    case 4: return k == "name" ? K::Name : k == "args" ? K::Args : K::Other;
+    case 6: return k == "active" ? K::Active : k == "prefab" ? K::Prefab : k == "repeat" ? K::Repeat : K::Other;
+    case 7: return k == "scripts" ? K::Scripts : K::Other;
+    case 8: return k == "position" ? K::Position : k == "rotation" ? K::Rotation : k == "children" ? K::Children : K::Other;
+    default: return K::Other;
+  }
+}
+
 std::string join(const std::string& path, const std::string& part) {
   return path.empty() ? part : path + "/" + part;
 }
@@ -38,12 +143,15 @@ struct Prefab {
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
 struct Substitution {
   struct Value {
+    std::string_view name;
     const json* value;
-    size_t size;  // in budget units
-    int depth;
+    // Measured when first put in whole.
+    mutable bool measured = false;
+    mutable size_t size = 0;  // in budget units
+    mutable int depth = 0;
   };
   const std::string* prefab = nullptr;
-  std::map<std::string, Value, std::less<>> params;
+  std::vector<Value> params;  // by name
   int64_t index = -1;
 };
 
@@ -52,27 +160,30 @@ class Expander {
   explicit Expander(const std::string& file) : file_(&file), tree_(std::make_shared<SceneTree>(file)) {}
 
   // The scene's own prefabs come first, then those of each included file; objects likewise.
-  std::shared_ptr<const SceneTree> run(json& root, std::vector<IncludedFile>& included) {
+  std::shared_ptr<const SceneTree> run(json& scene, std::vector<IncludedFile>& included) {
     const std::string* own = file_;
+    json& root = tree_->keep(std::move(scene));
     checkShape(root);
     std::vector<uint32_t> fileIds;
+    std::vector<json*> roots;
     for (IncludedFile& f : included) {
       file_ = &f.file;
-      checkShape(f.root);
+      roots.push_back(&tree_->keep(std::move(f.root)));
+      checkShape(*roots.back());
       fileIds.push_back(tree_->addFile(f.file));
     }
     file_ = own;
     if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
-    for (IncludedFile& f : included) {
-      file_ = &f.file;
-      if (auto p = f.root.find("prefabs"); p != f.root.end()) readPrefabs(*p);
+    for (size_t k = 0; k < included.size(); ++k) {
+      file_ = &included[k].file;
+      if (auto p = roots[k]->find("prefabs"); p != roots[k]->end()) readPrefabs(*p);
     }
     file_ = own;
     readObjects(root);
     for (size_t k = 0; k < included.size(); ++k) {
       file_ = &included[k].file;
       tree_->useFile(fileIds[k]);
-      readObjects(included[k].root);
+      readObjects(*roots[k]);
     }
     file_ = own;
     tree_->useFile(0);
@@ -95,12 +206,33 @@ class Expander {
   void readObjects(json& root) {
     if (auto o = root.find("objects"); o != root.end()) {
       if (!o->is_array()) fail("", "objects", "expected an array of objects");
-      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], kNoNode, "", "objects[" + std::to_string(i) + "]", 1);
+      for (size_t i = 0; i < o->size(); ++i) object((*o)[i], Slot{kNoNode, "objects", i}, 1);
     }
   }
 
   [[noreturn]] void fail(const std::string& path, const std::string& key, const std::string& what) const {
     throwSceneError(*file_, path, key, what);
+  }
+
+  // Places for messages, turned into text only when one is given.
+  struct Slot {  // an entry of "objects" or "children"
+    uint32_t parent = kNoNode;
+    const char* list = "objects";
+    size_t index = 0;
+  };
+  struct Label {  // an object by its name when it has one yet, else by its slot
+    Slot slot;
+    std::string name;
+  };
+  struct At {  // a node made
+    uint32_t node;
+  };
+  std::string parentPath(const Slot& s) const { return tree_->path(s.parent); }
+  static std::string slotKey(const Slot& s) { return std::string(s.list) + "[" + std::to_string(s.index) + "]"; }
+  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : l.name); }
+  [[noreturn]] void fail(const Label& l, const std::string& key, const std::string& what) const { fail(text(l), key, what); }
+  [[noreturn]] void fail(At at, const std::string& key, const std::string& what) const {
+    fail(tree_->path(at.node), key, what);
   }
 
   // --- prefabs
@@ -133,12 +265,12 @@ class Expander {
     }
   }
 
-  Substitution bind(const Prefab& p, const json& instance, const std::string& label, const std::string& name) {
+  Substitution bind(const Prefab& p, const json& instance, const Label& label, const std::string& name) {
     Substitution s;
     const json* args = nullptr;
     if (auto a = instance.find("args"); a != instance.end()) {
-      if (!a->is_object()) fail(label, "args", "expected an object of parameter values");
-      args = &*a;
+      if (!real(*a).is_object()) fail(label, "args", "expected an object of parameter values");
+      args = &real(*a);
       for (auto it = args->begin(); it != args->end(); ++it)
         if (!p.params || !p.params->contains(it.key()))
           fail(label, "args." + it.key(), "prefab " + name + " has no parameter \"" + it.key() + "\"");
@@ -147,21 +279,19 @@ class Expander {
       for (auto it = p.params->begin(); it != p.params->end(); ++it) {
         const json* value = &it.value();
         if (args)
-          if (auto given = args->find(it.key()); given != args->end()) value = &*given;
+          if (auto given = args->find(it.key()); given != args->end()) value = &real(*given);
         if (value == &it.value() && value->is_null())
           fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
-        Substitution::Value v{value, 0, 0};
-        measure(*value, 0, v);
-        s.params.emplace(it.key(), v);
+        s.params.push_back(Substitution::Value{it.key(), value});
       }
     return s;
   }
 
-  static void measure(const json& v, int depth, Substitution::Value& m) {
+  static void measure(const json& v, int depth, const Substitution::Value& m) {
     m.size += 1 + (v.is_string() ? v.get_ref<const std::string&>().size() / 16 : 0);
     m.depth = std::max(m.depth, depth);
     if (v.is_structured())
-      for (auto& e : v) measure(e, depth + 1, m);
+      for (auto& e : v) measure(real(e), depth + 1, m);
   }
 
   // --- copies with parameters or the repeat index put in
@@ -189,14 +319,16 @@ class Expander {
 
   // A repeat's index reaches into its object's children, but not into a child that repeats
   // itself: there `{i}` is that child's own index.
-  json copy(const json& v, const Substitution& s, int depth) {
+  json copy(const json& in, const Substitution& s, int depth) {
+    const json& v = real(in);
     if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
-    // Most of a prefab's body has no parameter in it: copied whole, at the same cost in budget.
-    if (s.prefab && s.index < 0 && v.is_structured()) {
+    // Most of a copy is what it was: shared, at the same cost in budget as a copy.
+    if (v.is_structured()) {
       const Shape& sh = shape(v);
-      if (sh.fixed && depth + sh.depth <= kMaxValueDepth) {
+      const bool same = s.prefab ? sh.fixed : s.index >= 0 ? sh.noIndex : true;
+      if (same && sh.pure && depth + sh.depth <= kMaxValueDepth) {
         spend(sh.units);
-        return v;
+        return share(v);
       }
     }
     switch (v.type()) {
@@ -206,11 +338,12 @@ class Expander {
         auto& members = out.get_ref<json::object_t&>();
         for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
           keyPath_.emplace_back(&key);
-          if (s.index >= 0 && key == "children" && value.is_array()) {
+          if (s.index >= 0 && key == "children" && real(value).is_array()) {
+            const json& list = real(value);
             json kids = json::array();
-            for (size_t i = 0; i < value.size(); ++i) {
+            for (size_t i = 0; i < list.size(); ++i) {
               keyPath_.emplace_back(i);
-              const json& kid = value[i];
+              const json& kid = real(list[i]);
               kids.push_back(kid.is_object() && kid.contains("repeat") ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
               keyPath_.pop_back();
             }
@@ -244,18 +377,26 @@ class Expander {
 
   // Of a value inside a prefab body (which stays where it is while the scene expands): whether
   // no text in it holds a '$', what copying it spends, and how deep it nests.
+  // Also whether a repeat index changes it (no "{i}" in a text, no "$i"), and whether it holds a
+  // shared value. The values looked at are never changed once copied.
   struct Shape {
     bool fixed = true;
+    bool noIndex = true;
+    bool pure = true;
     size_t units = 1;
     int depth = 0;
   };
   const Shape& shape(const json& v) {
     if (auto it = shapes_.find(&v); it != shapes_.end()) return it->second;
     Shape out;
-    for (const json& e : v) {
+    for (const json& raw : v) {
+      const json& e = real(raw);
+      out.pure = out.pure && !raw.is_binary();
       if (e.is_structured()) {
         const Shape& c = shape(e);
         out.fixed = out.fixed && c.fixed;
+        out.noIndex = out.noIndex && c.noIndex;
+        out.pure = out.pure && c.pure;
         out.units += c.units;
         out.depth = std::max(out.depth, c.depth + 1);
       } else {
@@ -263,6 +404,7 @@ class Expander {
         if (e.is_string()) {
           const std::string& t = e.get_ref<const std::string&>();
           out.fixed = out.fixed && t.find('$') == std::string::npos;
+          out.noIndex = out.noIndex && t != "$i" && t.find("{i}") == std::string::npos;
           out.units += 1 + t.size() / 16;
         } else {
           out.units += 1;
@@ -297,9 +439,14 @@ class Expander {
       std::string_view name = std::string_view(text).substr(1);
       if (name == "i") return json(text);
       const Substitution::Value& v = param(s, name);
+      if (!v.measured) {
+        measure(*v.value, 0, v);
+        v.measured = true;
+      }
       if (depth + v.depth > kMaxValueDepth)
         failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
       spend(v.size);
+      if (v.value->is_structured() && shape(*v.value).pure) return share(*v.value);
       return *v.value;
     }
     if (text.find("${") == std::string::npos) return json(text);
@@ -325,9 +472,10 @@ class Expander {
   }
 
   const Substitution::Value& param(const Substitution& s, std::string_view name) const {
-    auto it = s.params.find(name);
-    if (it == s.params.end()) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
-    return it->second;
+    auto it = std::lower_bound(s.params.begin(), s.params.end(), name,
+                               [](const Substitution::Value& v, std::string_view n) { return v.name < n; });
+    if (it == s.params.end() || it->name != name) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
+    return *it;
   }
 
   std::string paramText(const Substitution& s, std::string_view name) const {
@@ -348,49 +496,59 @@ class Expander {
   // --- objects
 
   // The object's name when it has one yet, else its place, for messages.
-  static std::string labelOf(const json& j, const std::string& parentPath, const std::string& slot) {
+  static Label labelOf(const json& j, const Slot& slot) {
     auto n = j.find("name");
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
-    return join(parentPath, named ? n->get<std::string>() : slot);
+    return Label{slot, named ? n->get<std::string>() : std::string()};
   }
 
   // One entry of "objects" or "children": repeats and prefab instances become plain objects.
   // A repeat written on an instance copies the instance, so `{i}` reaches the prefab through
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
-  void object(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth,
-              Vec3 addPosition = Vec3(0.0f), Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-    if (!j.is_object()) fail(parentPath, slot, "expected an object");
-    if (depth > kMaxObjectDepth) fail(parentPath, slot, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+  void object(json& entry, const Slot& slot, int depth, Vec3 addPosition = Vec3(0.0f),
+              Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+    if (entry.is_binary()) return shared(real(entry), slot, depth, addPosition, addRotation);
+    json& j = entry;
+    if (!j.is_object()) fail(parentPath(slot), slotKey(slot), "expected an object");
+    if (depth > kMaxObjectDepth)
+      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     const size_t stackBefore = prefabStack_.size();
-    json expanded;
     json* cur = &j;
     for (;;) {
       if (auto rep = cur->find("repeat"); rep != cur->end()) {
-        repeat(*cur, rep, parent, parentPath, slot, depth, addPosition, addRotation);
+        repeat(*cur, rep, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
       auto p = cur->find("prefab");
       if (p == cur->end()) break;
-      json body = instance(*cur, *p, parentPath, slot);
-      expanded = std::move(body);
-      cur = &expanded;
+      cur = &tree_->keep(instance(*cur, *p, slot));
     }
-    plain(*cur, parent, parentPath, slot, depth, addPosition, addRotation);
+    plain(*cur, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
+  }
+
+  // An entry that copies share: read where it is when it is a plain object, else made its own.
+  void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json& j = real(entry);
+    if (!j.is_object() || j.contains("repeat") || j.contains("prefab"))
+      return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    if (depth > kMaxObjectDepth)
+      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    plain(j, slot, depth, addPosition, addRotation);
   }
 
   // The prefab's object with the parameters put in; the instance's own keys replace the
   // prefab's, its children come after the prefab's.
-  json instance(json& inst, const json& prefabName, const std::string& parentPath, const std::string& slot) {
-    const std::string label = labelOf(inst, parentPath, slot);
+  json instance(json& inst, const json& prefabName, const Slot& slot) {
+    const Label label = labelOf(inst, slot);
     if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
-    const std::string name = prefabName.get<std::string>();
+    const std::string& name = prefabName.get_ref<const std::string&>();
     auto found = prefabs_.find(name);
     if (found == prefabs_.end()) fail(label, "prefab", "unknown prefab \"" + name + "\"");
-    if (auto again = std::find(prefabStack_.begin(), prefabStack_.end(), name); again != prefabStack_.end()) {
+    if (auto again = std::find(prefabStack_.begin(), prefabStack_.end(), &found->first); again != prefabStack_.end()) {
       std::string cycle;
-      for (auto it = again; it != prefabStack_.end(); ++it) cycle += *it + " -> ";
+      for (auto it = again; it != prefabStack_.end(); ++it) cycle += **it + " -> ";
       fail(label, "prefab", "prefab cycle: " + cycle + name);
     }
     if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
@@ -399,29 +557,53 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    json body = copy(*found->second.object, params, 0);
+    json body = shallow(real(bodyOf(found->second, params)));
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
-      if (key == "prefab" || key == "args") continue;
-      if (key != "children") {
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
+      if (kind != ObjectKey::Children) {
         body[key] = std::move(it.value());
         continue;
       }
-      if (!it.value().is_array()) fail(label, "children", "expected an array of objects");
+      if (!real(it.value()).is_array()) fail(label, "children", "expected an array of objects");
       json& kids = body["children"];
       if (kids.is_null()) kids = json::array();
+      if (kids.is_binary()) kids = shallow(real(kids));
       if (!kids.is_array()) fail(label, "children", "the children of prefab " + name + " are not an array");
-      for (auto& kid : it.value()) kids.push_back(std::move(kid));
+      if (it.value().is_binary())
+        for (const json& kid : real(it.value())) kids.push_back(alias(kid));
+      else
+        for (auto& kid : it.value()) kids.push_back(std::move(kid));
     }
-    prefabStack_.push_back(name);
+    prefabStack_.push_back(&found->first);
     return body;
   }
 
+  // The prefab's object with the parameters put in: the same copy again for the same values.
+  // A copy made again would spend the budget again, so reusing one does.
+  json bodyOf(const Prefab& p, const Substitution& params) {
+    std::vector<Made>& made = made_[p.object];
+    for (const Made& m : made) {
+      bool same = true;
+      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
+        same = sameValue(*a->value, *b->value);
+      if (same) {
+        spend(m.units);
+        return share(*m.body);
+      }
+    }
+    const size_t before = spent_;
+    json body = copy(*p.object, params, 0);
+    if (body.is_binary()) return body;
+    made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
+    return share(*made.back().body);
+  }
+
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
-  void repeat(json& j, json::iterator rep, uint32_t parent, const std::string& parentPath, const std::string& slot,
-              int depth, Vec3 addPosition, Quat addRotation) {
-    const std::string label = labelOf(j, parentPath, slot);
-    auto [count, offset, turn] = readRepeat(*rep, label);
+  void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const Label label = labelOf(j, slot);
+    auto [count, offset, turn] = readRepeat(real(*rep), label);
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
@@ -431,13 +613,13 @@ class Expander {
       index.index = i;
       copyWhere_ = label;
       keyPath_.clear();
-      json one = copy(j, index, 0);
+      json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
-      object(one, parent, parentPath, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
+      object(one, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
     }
   }
 
-  std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const std::string& label) {
+  std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const Label& label) {
     if (!r.is_object()) fail(label, "repeat", "expected {\"count\", \"offset\", \"rotation\"}");
     for (auto it = r.begin(); it != r.end(); ++it)
       if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation")
@@ -448,12 +630,13 @@ class Expander {
                                                             : c->get<int64_t>() < 0 || c->get<int64_t>() > kMaxRepeatCount))
       fail(label, "repeat.count", "expected a whole number from 0 to " + std::to_string(kMaxRepeatCount));
     Vec3 offset(0.0f), turn(0.0f);
-    if (auto o = r.find("offset"); o != r.end()) offset = vec3(*o, label, "repeat.offset");
-    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(*t, label, "repeat.rotation");
+    if (auto o = r.find("offset"); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
+    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
     return {c->get<int>(), offset, turn};
   }
 
-  Vec3 vec3(const json& v, const std::string& path, const std::string& key) const {
+  template <class Where>
+  Vec3 vec3(const json& v, const Where& path, const std::string& key) const {
     if (!v.is_array() || v.size() != 3) fail(path, key, "expected [x, y, z]");
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
@@ -468,45 +651,50 @@ class Expander {
   }
 
   // An object without prefab or repeat left: becomes one node, then its children.
-  void plain(json& j, uint32_t parent, const std::string& parentPath, const std::string& slot, int depth, Vec3 addPosition,
-             Quat addRotation) {
+  // `J` is json for an object this node owns, which may change; const json for one that copies
+  // share, which holds no shared value.
+  template <class J>
+  void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     if (tree_->nodes().size() >= kMaxObjects)
-      fail(parentPath, slot, "the scene has more than " + std::to_string(kMaxObjects) + " objects");
-    auto unnamed = [&] { return join(parentPath, slot); };  // built only for a message
-    auto nm = j.find("name");
-    if (nm == j.end()) fail(unnamed(), "name", "missing");
+      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
+    const json& cj = j;
+    auto nm = cj.find("name");
+    if (nm == cj.end()) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
     const std::string& name = nm->get_ref<const std::string&>();
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
     if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
     if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
-    const std::string path = join(parentPath, name);
-    const uint32_t n = tree_->add(name, parent);
+    const uint32_t n = tree_->add(name, slot.parent);
+    const At path{n};
 
     Vec3 position(0.0f), rotation(0.0f);
-    json* children = nullptr;
+    J* children = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
-      json& v = it.value();
-      if (key == "name") {
-      } else if (key == "tag") {
+      J& v = it.value();
+      const json& rv = real(v);
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Name) {
+      } else if (kind == ObjectKey::Tag) {
         if (!v.is_string()) fail(path, key, "expected a text");
-        tree_->node(n).tag = v.get<std::string>();
-      } else if (key == "active") {
+        tree_->node(n).tag = rv.get<std::string>();
+      } else if (kind == ObjectKey::Active) {
         if (!v.is_boolean()) fail(path, key, "expected true or false");
-        tree_->node(n).active = v.get<bool>();
-      } else if (key == "position") {
-        position = vec3(v, path, key);
-      } else if (key == "rotation") {
-        rotation = vec3(v, path, key);
-      } else if (key == "children") {
-        if (!v.is_array()) fail(path, key, "expected an array of objects");
+        tree_->node(n).active = rv.get<bool>();
+      } else if (kind == ObjectKey::Position) {
+        position = vec3(rv, path, key);
+      } else if (kind == ObjectKey::Rotation) {
+        rotation = vec3(rv, path, key);
+      } else if (kind == ObjectKey::Children) {
+        if (!rv.is_array()) fail(path, key, "expected an array of objects");
         children = &v;
-      } else if (key == "scripts") {
+      } else if (kind == ObjectKey::Scripts) {
         readScripts(v, n, path);
-      } else if (key == "args") {
+      } else if (kind == ObjectKey::Args) {
         fail(path, key, "only a prefab instance takes args");
-      } else if (const ComponentReaderFn* reader = findComponentReader(key)) {
+      } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
         readComponent(key, reader, v, n, path);
       } else {
         fail(path, key, "unknown key");
@@ -515,30 +703,64 @@ class Expander {
     SceneNode& node = tree_->node(n);
     node.position = position + addPosition;
     node.rotation = addRotation * quatFromEulerDegrees(rotation);
-    if (children)
-      for (size_t i = 0; i < children->size(); ++i)
-        object((*children)[i], n, path, "children[" + std::to_string(i) + "]", depth + 1);
+    if (!children) return;
+    if constexpr (!std::is_const_v<J>) {
+      if (!children->is_binary()) {
+        for (size_t i = 0; i < children->size(); ++i) object((*children)[i], Slot{n, "children", i}, depth + 1);
+        return;
+      }
+    }
+    const json& kids = real(*children);
+    for (size_t i = 0; i < kids.size(); ++i)
+      shared(kids[i], Slot{n, "children", i}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
 
-  void readComponent(const std::string& key, const ComponentReaderFn* reader, json& v, uint32_t n, const std::string& path) {
-    if (!v.is_object()) fail(path, key, "expected an object");
+  template <class J>
+  void readComponent(const std::string& key, const ComponentReaderFn* reader, J& v, uint32_t n, At path) {
+    const json& rv = real(v);
+    if (!rv.is_object()) fail(path, key, "expected an object");
     ComponentSpec decl;
     decl.key = key;
     decl.reader = reader;
-    if (auto e = v.find("enabled"); e != v.end()) {
+    auto e = rv.find("enabled");
+    if (e != rv.end()) {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
-      v.erase(e);
     }
-    decl.value = std::move(v);
+    bool done = false;
+    if constexpr (!std::is_const_v<J>) {
+      if (!v.is_binary()) {
+        if (e != rv.end()) v.erase("enabled");
+        settle(v);
+        decl.value = &v;
+        done = true;
+      }
+    }
+    if (!done) {
+      if (e == rv.end()) {
+        decl.value = &settled(rv);
+      } else {
+        json& own = tree_->keep(rv);
+        own.erase("enabled");
+        settle(own);
+        decl.value = &own;
+      }
+    }
     tree_->node(n).components.push_back(std::move(decl));
   }
 
-  void readScripts(json& v, uint32_t n, const std::string& path) {
+  // For values of this node's own: made its own and settled. Shared ones are read in place.
+  static json& mine(json& v) { return owned(v); }
+  static const json& mine(const json& v) { return real(v); }
+
+  template <class J>
+  void readScripts(J& list, uint32_t n, At path) {
+    J& v = mine(list);
     if (!v.is_array()) fail(path, "scripts", "expected an array of {\"class\", \"fields\", \"enabled\"}");
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string key = "scripts[" + std::to_string(i) + "]";
-      json& s = v[i];
+      J& ms = mine(v[i]);
+      const json& s = ms;
       if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
       for (auto it = s.begin(); it != s.end(); ++it)
         if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
@@ -553,13 +775,14 @@ class Expander {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
       }
-      if (auto f = s.find("fields"); f != s.end()) {
-        if (!f->is_object()) fail(path, key + ".fields", "expected an object of field values");
-        for (auto it = f->begin(); it != f->end(); ++it) {
+      if (auto fs = ms.find("fields"); fs != ms.end()) {
+        J& f = mine(*fs);
+        if (!f.is_object()) fail(path, key + ".fields", "expected an object of field values");
+        for (auto it = f.begin(); it != f.end(); ++it) {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          decl.fields.push_back({field, std::move(it.value())});
+          decl.fields.push_back({field, &settled(real(it.value()))});
         }
       }
       tree_->node(n).scripts.push_back(std::move(decl));
@@ -569,12 +792,18 @@ class Expander {
   const std::string* file_;  // the file being read, for messages
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
-  std::vector<std::string> prefabStack_;
+  std::vector<const std::string*> prefabStack_;  // names in prefabs_
   const Substitution none_;
   size_t spent_ = 0;
-  std::string copyWhere_;
+  Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   std::unordered_map<const json*, Shape> shapes_;
+  struct Made {
+    std::vector<Substitution::Value> params;
+    const json* body;
+    size_t units;
+  };
+  std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
 };
 
 }  // namespace

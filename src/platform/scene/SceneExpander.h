@@ -16,8 +16,8 @@ struct IncludedFile {
   nlohmann::json root;
 };
 
-// Consumes `root` and the included files (values are moved out of them). Throws SceneError
-// naming the file at fault.
+// Consumes `root` and the included files: the tree keeps them, and its nodes share their values
+// where expanding changed nothing. Throws SceneError naming the file at fault.
 std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
                                              std::vector<IncludedFile> included = {});
 

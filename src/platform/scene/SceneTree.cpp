@@ -28,16 +28,30 @@ uint32_t SceneTree::add(std::string name, uint32_t parent) {
 }
 
 uint32_t SceneTree::index() {
-  byName_.clear();
-  byName_.reserve(nodes_.size());
-  for (uint32_t i = 0; i < nodes_.size(); ++i)
-    if (!byName_.emplace(Key{nodes_[i].parent, nodes_[i].name}, i).second) return i;
+  size_t size = 16;
+  while (size < nodes_.size() * 2) size *= 2;
+  byName_.assign(size, 0);
+  const size_t mask = size - 1;
+  for (uint32_t i = 0; i < nodes_.size(); ++i) {
+    const SceneNode& n = nodes_[i];
+    size_t at = slotOf(n.parent, n.name) & mask;
+    for (; byName_[at] != 0; at = (at + 1) & mask) {
+      const SceneNode& other = nodes_[byName_[at] - 1];
+      if (other.parent == n.parent && other.name == n.name) return i;
+    }
+    byName_[at] = i + 1;
+  }
   return kNoNode;
 }
 
 uint32_t SceneTree::child(uint32_t parent, std::string_view name) const {
-  auto it = byName_.find(Key{parent, name});
-  return it == byName_.end() ? kNoNode : it->second;
+  if (byName_.empty()) return kNoNode;
+  const size_t mask = byName_.size() - 1;
+  for (size_t at = slotOf(parent, name) & mask; byName_[at] != 0; at = (at + 1) & mask) {
+    const SceneNode& n = nodes_[byName_[at] - 1];
+    if (n.parent == parent && n.name == name) return byName_[at] - 1;
+  }
+  return kNoNode;
 }
 
 uint32_t SceneTree::resolve(std::string_view path, uint32_t from, std::string& why) const {

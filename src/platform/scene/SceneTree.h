@@ -2,10 +2,10 @@
 // A scene file once read and checked: every prefab and repeat expanded into plain objects, in
 // tree order (a parent before its children). It is immutable, so a cached tree serves many loads.
 #include <cstdint>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -23,13 +23,13 @@ inline constexpr uint32_t kNoNode = UINT32_MAX;
 struct ComponentSpec {
   std::string key;
   const ComponentReaderFn* reader = nullptr;
-  nlohmann::json value;  // without "enabled"
+  const nlohmann::json* value = nullptr;  // without "enabled"; the tree keeps it
   bool enabled = true;
 };
 
 struct FieldSpec {
   const FieldInfo* field = nullptr;
-  nlohmann::json value;
+  const nlohmann::json* value = nullptr;  // the tree keeps it
 };
 
 struct ScriptSpec {
@@ -75,6 +75,8 @@ class SceneTree {
   // While expanding: a new node under `parent` (kNoNode for a root).
   uint32_t add(std::string name, uint32_t parent);
   SceneNode& node(uint32_t index) { return nodes_[index]; }
+  // While expanding: a value that lives as long as the tree, so that nodes can share it.
+  nlohmann::json& keep(nlohmann::json value) { return values_.emplace_back(std::move(value)); }
 
   // Indexes names once every node exists; returns a node whose name repeats a sibling's, or kNoNode.
   uint32_t index();
@@ -84,23 +86,18 @@ class SceneTree {
   uint32_t resolve(std::string_view path, uint32_t from, std::string& why) const;
 
  private:
-  struct Key {
-    uint32_t parent;
-    std::string_view name;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const noexcept {
-      return std::hash<std::string_view>()(k.name) * 31u + k.parent;
-    }
-  };
+  static size_t slotOf(uint32_t parent, std::string_view name) {
+    return std::hash<std::string_view>()(name) * 31u + parent;
+  }
   uint32_t child(uint32_t parent, std::string_view name) const;
 
   std::vector<std::string> files_;
+  std::deque<nlohmann::json> values_;  // the files read and what expanding them made
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
-  std::unordered_map<Key, uint32_t, KeyHash> byName_;  // views into nodes_' names
+  // Nodes by parent and name, open addressed: node + 1, or 0 for a free slot.
+  std::vector<uint32_t> byName_;
 };
 
 }  // namespace rc::scene

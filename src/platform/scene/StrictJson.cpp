@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/scene/SceneLimits.h"
 #include "platform/scene/SceneMessage.h"
 
@@ -120,9 +124,312 @@ class StrictDom {
   json* slot_ = nullptr;
 };
 
+// A quick reader for the common case: well-formed text. It takes exactly what the checking
+// parser takes, and gives up at anything else (errors, and rare forms such as numbers out of
+// range or a byte order mark); then the checking parser reads the text and says what is wrong.
+class QuickReader {
+ public:
+  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(json& out) {
+    skipSpace();
+    if (!value(out, 0)) return false;
+    skipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(const char* word, size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  bool value(json& out, int depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out, depth + 1);
+      case '[':
+        return array(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return literal("true", 4);
+      case 'f':
+        out = false;
+        return literal("false", 5);
+      case 'n':
+        out = nullptr;
+        return literal("null", 4);
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++p_;
+    out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') return false;
+      std::string key;
+      if (!string(key)) return false;
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      skipSpace();
+      // Keys often come in order: then the hint saves the search.
+      const size_t before = members.size();
+      auto it = members.emplace_hint(members.end(), std::move(key), nullptr);
+      if (members.size() == before || !value(it->second, depth)) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skipSpace();
+    }
+  }
+
+  bool array(json& out, int depth) {
+    if (depth > kMaxJsonDepth) return false;
+    ++p_;
+    out = json::array();
+    auto& items = out.get_ref<json::array_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      if (!value(items.emplace_back(), depth)) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skipSpace();
+    }
+  }
+
+  bool codeUnit(unsigned& u) {
+    if (end_ - p_ < 4) return false;
+    u = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int h = hexDigit(p_[k]);
+      if (h < 0) return false;
+      u = u * 16 + static_cast<unsigned>(h);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  // One well-formed UTF-8 sequence that starts with a byte of 0x80 or more.
+  bool utf8() {
+    const auto b = [&](ptrdiff_t k) { return static_cast<unsigned char>(p_[k]); };
+    const auto in = [](unsigned char c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
+    const unsigned char c = b(0);
+    ptrdiff_t n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (in(c, 0xC2, 0xDF)) {
+      n = 2;
+    } else if (in(c, 0xE0, 0xEF)) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (in(c, 0xF0, 0xF4)) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end_ - p_ < n || !in(b(1), lo, hi)) return false;
+    for (ptrdiff_t k = 2; k < n; ++k)
+      if (!in(b(k), 0x80, 0xBF)) return false;
+    p_ += n;
+    return true;
+  }
+
+  bool string(std::string& out) {
+    ++p_;
+    const char* run = p_;
+    for (;;) {
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.append(run, p_);
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        if (!utf8()) return false;
+        continue;
+      }
+      if (c != '\\') {
+        ++p_;
+        continue;
+      }
+      out.append(run, p_);
+      ++p_;
+      if (p_ == end_) return false;
+      const char e = *p_++;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned u = 0;
+          if (!codeUnit(u)) return false;
+          if (u >= 0xDC00 && u <= 0xDFFF) return false;
+          if (u >= 0xD800 && u <= 0xDBFF) {
+            unsigned low = 0;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!codeUnit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUtf8(out, static_cast<char32_t>(u));
+          break;
+        }
+        default:
+          return false;
+      }
+      run = p_;
+    }
+  }
+
+  bool number(json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    const auto digit = [&] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+    if (!digit()) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (digit()) ++p_;
+    }
+    bool integral = true;
+    if (p_ != end_ && *p_ == '.') {
+      integral = false;
+      ++p_;
+      if (!digit()) return false;
+      while (digit()) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integral = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digit()) return false;
+      while (digit()) ++p_;
+    }
+    if (integral) {
+      const char* d = start + (negative ? 1 : 0);
+      if (p_ - d > 19) return false;  // may not fit: the checking parser decides
+      uint64_t v = 0;
+      for (; d != p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
+      if (negative) {
+        if (v > static_cast<uint64_t>(INT64_MAX)) return false;
+        out = static_cast<json::number_integer_t>(-static_cast<int64_t>(v));
+      } else {
+        out = static_cast<json::number_unsigned_t>(v);
+      }
+      return true;
+    }
+    if (const auto v = shortDecimal(start, negative); v) {
+      out = static_cast<json::number_float_t>(*v);
+      return true;
+    }
+    // strtod wants a terminated text.
+    char small[64];
+    std::string large;
+    const auto n = static_cast<size_t>(p_ - start);
+    const char* z = small;
+    if (n < sizeof small) {
+      std::memcpy(small, start, n);
+      small[n] = '\0';
+    } else {
+      large.assign(start, n);
+      z = large.c_str();
+    }
+    char* stop = nullptr;
+    errno = 0;
+    const double v = std::strtod(z, &stop);
+    if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
+    out = static_cast<json::number_float_t>(v);
+    return true;
+  }
+
+  // A number of at most 15 digits and a small exponent is one exact product or quotient, so
+  // rounding it once gives what strtod gives.
+  std::optional<double> shortDecimal(const char* start, bool negative) const {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* d = start + (negative ? 1 : 0);
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    for (; d != p_ && *d >= '0' && *d <= '9'; ++d, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
+    if (d != p_ && *d == '.')
+      for (++d; d != p_ && *d >= '0' && *d <= '9'; ++d, ++digits, --exponent)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
+    if (digits > 15) return std::nullopt;
+    if (d != p_) {  // 'e' or 'E'
+      ++d;
+      bool down = false;
+      if (*d == '+' || *d == '-') down = *d++ == '-';
+      int e = 0;
+      for (; d != p_; ++d) {
+        if (e > 1000) return std::nullopt;
+        e = e * 10 + (*d - '0');
+      }
+      exponent += down ? -e : e;
+    }
+    if (exponent < -22 || exponent > 22) return std::nullopt;
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kTens[-exponent] : v * kTens[exponent];
+    return negative ? -v : v;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 json parseStrictJson(std::string_view text, const std::string& file) {
+  {
+    json quick;
+    if (QuickReader(text).read(quick)) return quick;
+  }
   StrictDom dom;
   bool ok = json::sax_parse(text.begin(), text.end(), &dom, json::input_format_t::json, true, false);
   if (!ok) throw SceneError(file + ": " + (dom.error.empty() ? std::string("not valid JSON") : dom.error));
