@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/render/BindingDesk.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/Vehicles.h"
@@ -31,6 +32,7 @@ void installSystems(Engine& engine) {
   installAnimation(engine);
   installVehicles(engine);
   ads::installAdNetwork(engine);
+  installBindingDesk(engine);
 }
 
 GameSession::GameSession(const SessionSetup& setup) : log_(setup.log), engine_(std::make_unique<Engine>()) {

@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ControlBindings.h"
+
 namespace rc {
 
 class Log;
 class SettingsStore;
 
-enum class BindDevice { Keyboard, Controller };
+// BindDevice comes with the controls page's interface (platform/core/ControlBindings.h).
 
 enum class Action { SteerLeft, SteerRight, Accelerate, Brake, Handbrake, OrbitLeft, OrbitRight, Back, Confirm };
 inline constexpr int kActionCount = 9;
