@@ -52,22 +52,21 @@ float fittedSize(const std::string& text, float width, float size) {
 
 ControlBindings* ControlsPage::bindings() const { return engine().findSystem<ControlBindings>(); }
 
-bool ControlsPage::slotAt(int row, int column, BindingSlot& out) const {
-  const ControlBindings* b = bindings();
-  if (!b || row < 0 || row >= rows.size() || column < 0) return false;
+bool ControlsPage::slotAt(const ControlBindings& b, int row, int column, BindingSlot& out) const {
+  if (row < 0 || row >= rows.size() || column < 0) return false;
   const size_t action = static_cast<size_t>(page_) * static_cast<size_t>(rows.size()) + static_cast<size_t>(row);
-  if (action >= b->actionCount()) return false;
-  const int keys = b->slots(BindDevice::Keyboard);
+  if (action >= b.actionCount()) return false;
+  const int keys = b.slots(BindDevice::Keyboard);
   out.action = action;
   out.device = column < keys ? BindDevice::Keyboard : BindDevice::Controller;
   out.slot = column < keys ? column : column - keys;
-  return out.slot < b->slots(out.device);
+  return out.slot < b.slots(out.device);
 }
 
 void ControlsPage::change(int row, int column) {
   ControlBindings* b = bindings();
   BindingSlot at;
-  if (!slotAt(row, column, at)) return;
+  if (!b || !slotAt(*b, row, column, at)) return;
   if (const auto now = b->listening(); now && *now == at) {
     b->stopListening();  // a second press on the slot listening
   } else if (!b->canListen(at.device)) {
@@ -134,7 +133,13 @@ void ControlsPage::show() {
   const size_t perPage = static_cast<size_t>(std::max(1, rows.size()));
   const int pages = static_cast<int>(std::max<size_t>(1, (count + perPage - 1) / perPage));
   page_ = std::clamp(page_, 0, pages - 1);
-  const std::optional<BindingSlot> listening = b ? b->listening() : std::nullopt;
+  BindingSlot listening;
+  bool anyListening = false;
+  if (b)
+    if (const auto now = b->listening()) {
+      listening = *now;
+      anyListening = true;
+    }
 
   bool firstLook = looks_.empty();
   size_t look = 0;
@@ -142,7 +147,7 @@ void ControlsPage::show() {
     GameObject& rowObject = *rows[r];
     ControlRow& row = rowObject.require<ControlRow>();
     BindingSlot first;
-    const bool used = slotAt(r, 0, first);
+    const bool used = b && slotAt(*b, r, 0, first);
     if (rowObject.activeSelf() != used) rowObject.setActive(used);
     for (int col = 0; col < row.slots.size(); ++col, ++look) {
       GameObject& button = *row.slots[col];
@@ -151,10 +156,10 @@ void ControlsPage::show() {
       if (firstLook) looks_.push_back({image ? image->color : Color(1.0f), label ? label->color : Color(1.0f), label ? label->fontSize : 18.0f});
       if (!used) continue;
       BindingSlot at;
-      const bool shown = slotAt(r, col, at);
+      const bool shown = slotAt(*b, r, col, at);
       if (button.activeSelf() != shown) button.setActive(shown);
       if (!shown || !label) continue;
-      const bool listens = listening && *listening == at;
+      const bool listens = anyListening && listening == at;
       const std::string text = listens ? (at.device == BindDevice::Keyboard ? "Press a key\u2026" : "Press a button\u2026")
                                        : b->bindingName(at);
       if (label->text() != text) {
@@ -171,9 +176,9 @@ void ControlsPage::show() {
   std::string line = hint;
   if (!b) {
     line = "No keys or buttons to set here";
-  } else if (listening) {
-    line = std::string(listening->device == BindDevice::Keyboard ? "Press the new key" : "Press the new controller button") +
-           " for " + b->actionLabel(listening->action) + " (Esc cancels)";
+  } else if (anyListening) {
+    line = std::string(listening.device == BindDevice::Keyboard ? "Press the new key" : "Press the new controller button") +
+           " for " + b->actionLabel(listening.action) + " (Esc cancels)";
   }
   if (status->text() != line) status->setText(line);
   const std::string pageText = std::to_string(page_ + 1) + " / " + std::to_string(pages);

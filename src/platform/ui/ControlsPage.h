@@ -53,7 +53,7 @@ class ControlsPage : public Script {
  private:
   ControlBindings* bindings() const;
   // The slot a row's column stands for on this page; false past the last action or slot.
-  bool slotAt(int row, int column, BindingSlot& out) const;
+  bool slotAt(const ControlBindings& b, int row, int column, BindingSlot& out) const;
   void restore(BindDevice device);
   void answer(const BindingAnswer& a);
   void say(const std::string& text, const char* clip);
