@@ -62,7 +62,7 @@ DesktopInput::DesktopInput(Engine& engine, UiInput& ui, VehicleControls& control
 }
 
 DesktopInput::~DesktopInput() {
-  desk_.setListeners(false, 0);
+  // The desk is left alone: the program ends the engine, and so the desk, first.
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
