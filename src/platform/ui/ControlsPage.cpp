@@ -39,7 +39,7 @@ constexpr Color kListenText{0.118f, 0.125f, 0.141f, 1.0f};
 
 const char* deviceWord(BindDevice d) { return d == BindDevice::Keyboard ? "key" : "button"; }
 
-// Without font metrics here: shrinks a label whose letters would not fit the button's width
+// Without font metrics here: shrinks a label whose letters would not fit its box's width
 // (regular DejaVu Sans averages well under 0.62 em a letter).
 float fittedSize(const std::string& text, float width, float size) {
   size_t letters = 0;
@@ -170,7 +170,13 @@ void ControlsPage::show() {
       if (image) image->color = listens ? kListenImage : looks_[look].image;
       label->color = listens ? kListenText : looks_[look].text;
     }
-    if (used && row.caption->text() != b->actionLabel(first.action)) row.caption->setText(b->actionLabel(first.action));
+    if (firstLook) captionSizes_.push_back(row.caption->fontSize);
+    if (used && row.caption->text() != b->actionLabel(first.action)) {
+      Text& caption = *row.caption;
+      caption.setText(b->actionLabel(first.action));
+      const UIRect* rect = caption.object().get<UIRect>();
+      caption.fontSize = fittedSize(caption.text(), rect ? rect->size.x : 290.0f, captionSizes_[static_cast<size_t>(r)]);
+    }
   }
 
   std::string line = hint;

@@ -65,6 +65,7 @@ class ControlsPage : public Script {
     float size;
   };
   std::vector<Look> looks_;  // each slot button's own colours, row by row
+  std::vector<float> captionSizes_;
 };
 
 class ControlRow : public Script {

@@ -540,17 +540,17 @@ TEST(BindingDeskTest, ListeningBindsSwapsRefusesAndCancels) {
   desk.listen(handbrakePad);
   EXPECT_TRUE(desk.offerKey(SDLK_y)) << "a key while a button is awaited does nothing";
   EXPECT_FALSE(desk.takeAnswer());
-  EXPECT_TRUE(desk.offerButton(SDL_CONTROLLER_BUTTON_Y));
+  EXPECT_TRUE(desk.offerButton(SDL_CONTROLLER_BUTTON_GUIDE));
   EXPECT_EQ(kind(), BindingAnswer::Kind::Bound);
-  EXPECT_EQ(desk.bindingName(handbrakePad), "Y");
-  EXPECT_FALSE(desk.offerButton(SDL_CONTROLLER_BUTTON_Y)) << "not listening: the button is the game's";
+  EXPECT_EQ(desk.bindingName(handbrakePad), "GUIDE");
+  EXPECT_FALSE(desk.offerButton(SDL_CONTROLLER_BUTTON_GUIDE)) << "not listening: the button is the game's";
   desk.listen(handbrakePad);
   desk.setListeners(true, 0);
   EXPECT_FALSE(desk.listening()) << "the controller went away";
 
   desk.restoreDefaults(BindDevice::Keyboard);
   EXPECT_EQ(desk.bindingName(accelerate), "Up");
-  EXPECT_EQ(desk.bindingName(handbrakePad), "Y") << "the controller keeps its own";
+  EXPECT_EQ(desk.bindingName(handbrakePad), "GUIDE") << "the controller keeps its own";
 }
 
 }  // namespace
