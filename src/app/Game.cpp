@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/render/BindingDesk.h"
 #include "platform/scene/SceneFiles.h"
 #include "platform/ui/UiInput.h"
 #include "platform/vehicle/ControlMode.h"
@@ -33,6 +34,7 @@ void installSystems(Engine& engine) {
   installAnimation(engine);
   installVehicles(engine);
   ads::installAdNetwork(engine);
+  installBindingDesk(engine);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/render/AdLayout.h"
+#include "platform/render/BindingDesk.h"
 #include "platform/render/FontFiles.h"
 #include "platform/render/GlyphCache.h"
 #include "platform/render/TextLayout.h"
@@ -105,8 +106,48 @@ class MenuLayoutTest : public ::testing::Test {
         press(rows + row + "/Value");
         check("settings from the " + from + ", " + row + " step " + std::to_string(i));
       }
+    checkControls(from);
     press(rows + "Back");
     EXPECT_FALSE(engine().findPath("SettingsScreen/Screen")->live()) << from;
+  }
+
+  // The controls page over the settings: each of its pages, long key and button names, the
+  // listening marks and a notice; then Back to the settings.
+  void checkControls(const std::string& from) {
+    const std::string page = "ControlsScreen/Screen/Card/";
+    const auto text = [&](const std::string& path) { return engine().findPath(page + path)->require<rc::Text>().text(); };
+    press("SettingsScreen/Screen/Card/Controls");
+    ASSERT_TRUE(engine().findPath("ControlsScreen/Screen")->live()) << from;
+    EXPECT_EQ(text("Rows/Row0/Caption"), "Steer left");
+    EXPECT_EQ(text("Rows/Row0/Key1/Label"), "Left") << "the bindings show without a keyboard";
+    press(page + "Rows/Row0/Key1");
+    EXPECT_EQ(text("Toast/Message"), "Changing keys needs a keyboard");
+    check("controls from the " + from + ", no keyboard");
+
+    rc::BindingDesk& desk = *engine().findSystem<rc::BindingDesk>();
+    desk.setListeners(true, 1);
+    engine().store().setInt("Set.Key.Confirm.2", SDLK_KP_BACKSPACE);
+    engine().store().setInt("Set.Pad.Back.2", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    press(page + "Rows/Row0/Key2");
+    EXPECT_EQ(text("Rows/Row0/Key2/Label"), "Press a key\u2026");
+    check("controls from the " + from + ", long names, listening for a key");
+    press(page + "Rows/Row1/Pad3");
+    EXPECT_EQ(text("Rows/Row1/Pad3/Label"), "Press a button\u2026");
+    EXPECT_EQ(text("Rows/Row0/Key2/Label"), "A") << "one slot listens at a time";
+    check("controls from the " + from + ", listening for a button");
+    for (int more = 1; engine().findPath(page + "Next")->live() &&
+                       engine().findPath(page + "Next")->require<rc::Button>().interactable();
+         ++more) {
+      press(page + "Next");
+      check("controls from the " + from + ", page " + std::to_string(more + 1));
+    }
+    press(page + "RestoreKeys");
+    press(page + "RestorePad");
+    desk.setListeners(false, 0);
+    press(page + "Back");
+    EXPECT_FALSE(engine().findPath("ControlsScreen/Screen")->live()) << from;
+    EXPECT_TRUE(engine().findPath("SettingsScreen/Screen")->live()) << from;
+    EXPECT_EQ(engine().store().getInt("Set.Key.Confirm.2"), SDLK_KP_ENTER) << "restored";
   }
   static std::string openSettingsFrom(const std::string& from) {
     return from == "main menu" ? "Canvas/Settings" : "Canvas/Panels/Settings/More";

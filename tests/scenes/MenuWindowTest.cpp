@@ -229,6 +229,127 @@ TEST(MenuWindow, KeysAndAControllerMoveTheLevelChoiceAndPlayIt) {
   EXPECT_EQ(traceValues(trace, "active", "Canvas/AdsLoading"), (std::vector<std::string>{"true"})) << "A pressed PLAY";
 }
 
+// The controls page in a window: I is pressed for accelerate, W (accelerate's second key) for
+// brake, which swaps it and says so; F11 is refused, a click binds nothing and Escape cancels
+// without closing the page; the controller's Y takes the handbrake. The next run, in a level,
+// drives by the new keys from the settings file, and restoring the keyboard brings Up back.
+TEST(MenuWindow, TheControlsPageRebindsKeysAndButtonsAndTheLevelUsesThem) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("roadcrew-menus-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string store = (dir / "controls.db").string();
+  fs::remove(store);
+  const std::string page = "ControlsScreen/Screen/Card/";
+  const auto press = [](Engine& engine, const std::string& path) {
+    GameObject* o = engine.findPath(path);
+    ASSERT_TRUE(o) << path;
+    EXPECT_TRUE(engine.press(o->require<Button>())) << path;
+  };
+  const auto text = [&](Engine& engine, const std::string& path) {
+    return engine.findPath(page + path)->require<Text>().text();
+  };
+  int device = -1;
+  SDL_Joystick* joy = nullptr;
+  std::map<std::string, std::string> seen;
+  bool pageOpenAfterCancel = false, pageOpenAtEnd = true, settingsOpenAtEnd = false, fullscreen = false;
+  WindowRun first;
+  first.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 0:
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        break;
+      case 2: press(engine, "Canvas/Settings"); break;
+      case 3: press(engine, "SettingsScreen/Screen/Card/Controls"); break;
+      case 4: press(engine, page + "Rows/Row2/Key1"); break;  // accelerate
+      case 5: pushKey(SDLK_i, true); break;
+      case 6: pushKey(SDLK_i, false); press(engine, page + "Rows/Row3/Key1"); break;  // brake
+      case 7: pushKey(SDLK_w, true); pushKey(SDLK_w, false); break;
+      case 9: press(engine, page + "Rows/Row0/Key1"); break;  // steer left
+      case 10: pushKey(SDLK_F11, true); pushKey(SDLK_F11, false); break;
+      case 11: pushMouse(640, 700, true); pushMouse(640, 700, false); break;  // the card's edge
+      case 12: pushKey(SDLK_ESCAPE, true); pushKey(SDLK_ESCAPE, false); break;
+      case 14: press(engine, page + "Rows/Row4/Pad1"); break;  // handbrake
+      case 15: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 1); break;
+      case 16: SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_Y, 0); break;
+      case 18: pushKey(SDLK_ESCAPE, true); pushKey(SDLK_ESCAPE, false); break;
+      case 20:
+        SDL_JoystickClose(joy);
+        SDL_JoystickDetachVirtual(device);
+        break;
+      default: break;
+    }
+  };
+  first.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend& fe) {
+    if (frame == 4) seen["listening"] = text(engine, "Rows/Row2/Key1/Label");
+    if (frame == 5) seen["accelerate"] = text(engine, "Rows/Row2/Key1/Label");
+    if (frame == 7) seen["swap"] = text(engine, "Toast/Message");
+    if (frame == 10) seen["reserved"] = text(engine, "Toast/Message");
+    if (frame == 11) seen["after click"] = text(engine, "Rows/Row0/Key1/Label");
+    if (frame == 12) {
+      seen["cancelled"] = text(engine, "Rows/Row0/Key1/Label");
+      pageOpenAfterCancel = engine.findPath("ControlsScreen/Screen")->live();
+      fullscreen = fe.window().fullscreen();
+    }
+    if (frame == 14) seen["pad listening"] = text(engine, "Rows/Row4/Pad1/Label");
+    if (frame == 15) seen["handbrake"] = text(engine, "Rows/Row4/Pad1/Label");
+    if (frame == 18) {
+      pageOpenAtEnd = engine.findPath("ControlsScreen/Screen")->live();
+      settingsOpenAtEnd = engine.findPath("SettingsScreen/Screen")->live();
+    }
+  };
+  ASSERT_EQ(first.run({"--scenes", RC_SCENES, "--scene", "MainMenu", "--store", store, "--frames", "22"}), 0)
+      << first.err;
+  EXPECT_EQ(seen["listening"], "Press a key\u2026");
+  EXPECT_EQ(seen["accelerate"], "I");
+  EXPECT_EQ(seen["swap"], "Swapped with Accelerate");
+  EXPECT_EQ(seen["reserved"], "F11 is the game's own key");
+  EXPECT_FALSE(fullscreen) << "F11 pressed while listening is refused, not acted on";
+  EXPECT_EQ(seen["after click"], "Press a key\u2026") << "a click binds nothing";
+  EXPECT_EQ(seen["cancelled"], "Left");
+  EXPECT_TRUE(pageOpenAfterCancel) << "the Escape that cancels does not close the page";
+  EXPECT_EQ(seen["pad listening"], "Press a button\u2026");
+  EXPECT_EQ(seen["handbrake"], "Y");
+  EXPECT_FALSE(pageOpenAtEnd) << "the next Escape closes the page";
+  EXPECT_TRUE(settingsOpenAtEnd) << "back onto the settings";
+
+  // A level in a new run, on the same settings file.
+  WindowRun second;
+  std::map<int64_t, float> vertical;
+  std::string restored;
+  int32_t storedAfterRestore = 0;
+  second.beforeFrame = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    switch (frame) {
+      case 3: pushKey(SDLK_i, true); break;
+      case 4: pushKey(SDLK_i, false); pushKey(SDLK_UP, true); break;
+      case 5: pushKey(SDLK_UP, false); pushKey(SDLK_w, true); break;
+      case 6: pushKey(SDLK_w, false); pushKey(SDLK_DOWN, true); break;
+      case 7: pushKey(SDLK_DOWN, false); break;
+      case 9: press(engine, "Canvas/Hud/Pause"); break;
+      case 10: press(engine, "Canvas/Panels/Settings/More"); break;
+      case 11: press(engine, "SettingsScreen/Screen/Card/Controls"); break;
+      case 12: press(engine, page + "RestoreKeys"); break;
+      default: break;
+    }
+  };
+  second.afterPresent = [&](int64_t frame, Engine& engine, DesktopFrontend&) {
+    vertical[frame] = engine.input().axisRaw("Vertical");
+    if (frame == 12) {
+      restored = text(engine, "Rows/Row2/Key1/Label");
+      storedAfterRestore = engine.store().getInt("Set.Key.Accelerate");
+    }
+  };
+  ASSERT_EQ(second.run({"--scenes", RC_SCENES, "--scene", "Game", "--store", store, "--frames", "14"}), 0)
+      << second.err;
+  EXPECT_EQ(vertical[3], 1.0f) << "I accelerates";
+  EXPECT_EQ(vertical[4], 0.0f) << "Up does nothing now";
+  EXPECT_EQ(vertical[5], -1.0f) << "W brakes";
+  EXPECT_EQ(vertical[6], 1.0f) << "Down took W's place on accelerate";
+  EXPECT_EQ(restored, "Up");
+  EXPECT_EQ(storedAfterRestore, SDLK_UP);
+}
+
 TEST(MenuWindow, ALockedLevelSaysWhyOnTheCard) {
   atEverySize("LevelSelection", "Canvas/Levels/Level8", [](const Pixel& px, const Fit& fit) {
     const float cardBottom = fit.canvasH / 2 + 25 - 248;

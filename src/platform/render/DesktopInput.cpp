@@ -44,7 +44,14 @@ bool uiTakesPress(Engine& engine, Vec2 windowPoint, Vec2 windowSize) {
 
 DesktopInput::DesktopInput(Engine& engine, UiInput& ui, VehicleControls& controls, LogFn log,
                            const std::string& mappingFile)
-    : engine_(engine), ui_(ui), controls_(controls), driving_(controls), log_(std::move(log)) {
+    : engine_(engine),
+      ui_(ui),
+      controls_(controls),
+      driving_(controls),
+      log_(std::move(log)),
+      desk_(installBindingDesk(engine)),
+      bindings_(desk_.bindings()) {
+  desk_.setListeners(true, 0);
   std::error_code ec;
   if (!mappingFile.empty() && std::filesystem::is_regular_file(mappingFile, ec)) {
     const int added = SDL_GameControllerAddMappingsFromFile(mappingFile.c_str());
@@ -59,6 +66,7 @@ DesktopInput::DesktopInput(Engine& engine, UiInput& ui, VehicleControls& control
 }
 
 DesktopInput::~DesktopInput() {
+  // The desk is left alone: the program ends the engine, and so the desk, first.
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (controllerSystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
@@ -71,7 +79,7 @@ void DesktopInput::beginFrame(AdScreen* ads) {
   if (settingsChanged) {
     settingsSeen_ = &store;
     settingsRevision_ = store.revision();
-    bindings_.load(store, &engine_.log());
+    desk_.refresh();
   }
   const bool shown = DrivingControls::shown(engine_);
   if (drivingShown_ && !shown) {
@@ -133,6 +141,10 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
     case SDL_KEYUP: {
       const SDL_Keycode sym = e.key.keysym.sym;
       const bool down = e.type == SDL_KEYDOWN;
+      if (desk_.listening() && down) {
+        if (!e.key.repeat) desk_.offerKey(sym);
+        return Outcome::None;
+      }
       if (down && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         return e.key.repeat ? Outcome::None : Outcome::ToggleFullscreen;
       }
@@ -180,7 +192,9 @@ DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       auto it = pads_.find(e.cbutton.which);
-      if (it != pads_.end()) controllerButton(it->second, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (it == pads_.end()) return Outcome::None;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN && desk_.offerButton(e.cbutton.button)) return Outcome::None;
+      controllerButton(it->second, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       return Outcome::None;
     }
     default:
@@ -345,6 +359,7 @@ void DesktopInput::openController(int deviceIndex) {
     return;
   }
   pads_[id].controller = c;
+  desk_.setListeners(true, pads_.size());
   if (log_) {
     const char* name = SDL_GameControllerName(c);
     log_(std::string("controllers: \"") + (name ? name : "?") + "\" connected");
@@ -356,6 +371,7 @@ void DesktopInput::closeController(SDL_JoystickID id) {
   if (it == pads_.end()) return;
   SDL_GameControllerClose(it->second.controller);
   pads_.erase(it);
+  desk_.setListeners(true, pads_.size());
   applyPads();
 }
 

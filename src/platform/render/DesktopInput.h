@@ -3,9 +3,10 @@
 // views first, then to the UI where it takes the press, else to the on-screen driving layer;
 // keys press scene buttons and drive; game controllers (hot-plugged) drive and press the
 // buttons keyed "Return" (A) and "Escape" (B, Back, Start). Keys and controller buttons go
-// through the player's bindings (InputBindings, read again when the store changed); those of
-// a work action press the on-screen button bound to it. The right stick, or two fingers
-// dragged where no pad or button is, swing the camera round the vehicle.
+// through the player's bindings (the engine's BindingDesk, read again when the store changes);
+// while a controls page listens for a new binding, the desk takes key and button presses first.
+// Those of a work action press the on-screen button bound to it. The right stick, or two
+// fingers dragged where no pad or button is, swing the camera round the vehicle.
 //
 // A full-screen advertisement takes every press and key while it is shown: its close control,
 // Escape, Return or a controller's A or B closes it when it can be closed. A press on a banner
@@ -27,6 +28,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/render/BindingDesk.h"
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FramePainter.h"
 #include "platform/render/InputBindings.h"
@@ -120,7 +122,8 @@ class DesktopInput {
   AdScreen* ads_ = nullptr;
   SDL_Window* window_ = nullptr;
   std::map<std::string, std::string> keysHeld_;  // driving keys held -> the key they stand for
-  InputBindings bindings_;
+  BindingDesk& desk_;
+  const InputBindings& bindings_;
   const SettingsStore* settingsSeen_ = nullptr;  // the store and revision bindings_ were read from
   uint64_t settingsRevision_ = 0;
 

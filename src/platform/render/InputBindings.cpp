@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -192,6 +193,12 @@ std::string bindingName(BindDevice device, int code) {
   const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(code));
   if (!n) return "?";
   std::string s(n);
+  // SDL's mapping names run words together: "dpleft", "leftshoulder".
+  for (const char* word : {"dp", "left", "right"})
+    if (s.size() > std::strlen(word) && s.rfind(word, 0) == 0) {
+      s = (std::strcmp(word, "dp") == 0 ? std::string("dpad") : std::string(word)) + " " + s.substr(std::strlen(word));
+      break;
+    }
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }

@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ControlBindings.h"
+
 namespace rc {
 
 class Log;
 class SettingsStore;
 
-enum class BindDevice { Keyboard, Controller };
+// BindDevice comes with the controls page's interface (platform/core/ControlBindings.h).
 
 // The work actions press the on-screen work button a level's scene binds to them ("bind" in its
 // button), as a click on it would.

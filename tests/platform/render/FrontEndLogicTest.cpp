@@ -13,6 +13,7 @@
 
 #include "platform/core/Components.h"
 #include "platform/core/Engine.h"
+#include "platform/render/BindingDesk.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FrameChanges.h"
@@ -526,6 +527,66 @@ TEST(InputBindingsTest, TheLevelsWorkButtonsNameWorkActionsThatHaveDefaults) {
     EXPECT_NE(b.code(BindDevice::Controller, info.action, 0), -1) << info.name;
   }
   EXPECT_EQ(work, 6u);
+}
+
+// The controls page's requests: what a press while listening comes to.
+TEST(BindingDeskTest, ListeningBindsSwapsRefusesAndCancels) {
+  Engine engine;
+  BindingDesk& desk = installBindingDesk(engine);
+  const auto index = [](Action a) { return static_cast<size_t>(a); };
+  const BindingSlot accelerate{BindDevice::Keyboard, index(Action::Accelerate), 0};
+  const BindingSlot handbrakePad{BindDevice::Controller, index(Action::Handbrake), 0};
+  const auto kind = [&] {
+    const auto a = desk.takeAnswer();
+    return a ? a->kind : static_cast<BindingAnswer::Kind>(-1);
+  };
+  EXPECT_EQ(desk.actionCount(), actionTable().size());
+  EXPECT_EQ(desk.bindingName({BindDevice::Controller, index(Action::SteerLeft), 0}), "DPAD LEFT");
+
+  desk.listen(accelerate);
+  EXPECT_FALSE(desk.listening()) << "nothing to listen to yet (headless)";
+  desk.setListeners(true, 0);
+  EXPECT_FALSE(desk.offerKey(SDLK_i)) << "not listening: the key is the game's";
+
+  desk.listen(accelerate);
+  EXPECT_TRUE(desk.offerKey(SDLK_F11));
+  const auto reserved = desk.takeAnswer();
+  ASSERT_TRUE(reserved);
+  EXPECT_EQ(reserved->kind, BindingAnswer::Kind::Reserved);
+  EXPECT_EQ(reserved->detail, "F11");
+  EXPECT_EQ(desk.listening(), accelerate) << "still listening";
+  EXPECT_TRUE(desk.offerKey(SDLK_ESCAPE));
+  EXPECT_EQ(kind(), BindingAnswer::Kind::Cancelled);
+  EXPECT_FALSE(desk.listening());
+  EXPECT_FALSE(engine.store().hasKey("Set.Key.Accelerate")) << "cancelling changes nothing";
+
+  desk.listen(accelerate);
+  EXPECT_TRUE(desk.offerKey(SDLK_s));
+  const auto swapped = desk.takeAnswer();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(swapped->kind, BindingAnswer::Kind::Swapped);
+  EXPECT_EQ(swapped->detail, "Brake / reverse");
+  EXPECT_EQ(desk.bindingName(accelerate), "S");
+  EXPECT_EQ(desk.bindingName({BindDevice::Keyboard, index(Action::Brake), 1}), "Up");
+  EXPECT_EQ(engine.store().getInt("Set.Key.Brake.2"), SDLK_UP);
+
+  desk.listen(handbrakePad);
+  EXPECT_FALSE(desk.listening()) << "no controller";
+  desk.setListeners(true, 1);
+  desk.listen(handbrakePad);
+  EXPECT_TRUE(desk.offerKey(SDLK_y)) << "a key while a button is awaited does nothing";
+  EXPECT_FALSE(desk.takeAnswer());
+  EXPECT_TRUE(desk.offerButton(SDL_CONTROLLER_BUTTON_GUIDE));
+  EXPECT_EQ(kind(), BindingAnswer::Kind::Bound);
+  EXPECT_EQ(desk.bindingName(handbrakePad), "GUIDE");
+  EXPECT_FALSE(desk.offerButton(SDL_CONTROLLER_BUTTON_GUIDE)) << "not listening: the button is the game's";
+  desk.listen(handbrakePad);
+  desk.setListeners(true, 0);
+  EXPECT_FALSE(desk.listening()) << "the controller went away";
+
+  desk.restoreDefaults(BindDevice::Keyboard);
+  EXPECT_EQ(desk.bindingName(accelerate), "Up");
+  EXPECT_EQ(desk.bindingName(handbrakePad), "GUIDE") << "the controller keeps its own";
 }
 
 }  // namespace
