@@ -75,14 +75,17 @@ UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
     glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), byteOffset(attrs[i].offset));
   }
   glBindVertexArray(0);
-  // Boxes sample nothing, but every draw needs some texture bound to the sampler.
+  // Boxes sample nothing, but every draw needs some texture bound to the sampler. Set up as the
+  // glyph atlases are, so a software rasteriser builds one shader variant for both.
   glGenTextures(1, &blank_);
   glBindTexture(GL_TEXTURE_2D, blank_);
   const uint8_t zero = 0;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
   viewportU_ = program_.uniform("uViewport");
   atlasU_ = program_.uniform("uAtlas");
@@ -97,7 +100,7 @@ UiBatch::~UiBatch() {
 void UiBatch::begin(Vec2 viewport) {
   viewport_ = viewport;
   vertices_.clear();
-  texture_ = 0;
+  runs_.clear();
   quads_ = 0;
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
   glDisable(GL_DEPTH_TEST);
@@ -112,9 +115,12 @@ void UiBatch::begin(Vec2 viewport) {
 }
 
 void UiBatch::quad(const Vertex (&c)[4], GLuint texture) {
-  if (texture != texture_ && !vertices_.empty()) flush();
-  texture_ = texture;
+  if (runs_.empty() || (texture != 0 && runs_.back().texture != 0 && runs_.back().texture != texture))
+    runs_.push_back(Run{vertices_.size(), 0, texture});
+  Run& run = runs_.back();
+  if (run.texture == 0) run.texture = texture;
   for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(c[i]);
+  run.count += 6;
   ++quads_;
 }
 
@@ -129,7 +135,7 @@ void UiBatch::box(Vec2 center, Vec2 size, const BoxStyle& s, float degrees) {
   Vertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {center + ax * locals[i].x + ay * locals[i].y, locals[i], half, params, s.fill, s.borderColor};
-  quad(v, blank_);
+  quad(v, 0);
 }
 
 void UiBatch::box(const Rect& r, const BoxStyle& s) { box((r.min + r.max) * 0.5f, r.size(), s); }
@@ -143,19 +149,17 @@ void UiBatch::glyph(Vec2 p, Vec2 size, Vec2 uv0, Vec2 uv1, Vec4 color, GLuint te
   quad(v, texture);
 }
 
-void UiBatch::flush() {
-  if (vertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  vertices_.clear();
-}
-
 void UiBatch::end() {
-  flush();
+  if (!vertices_.empty()) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& run : runs_) {
+      glBindTexture(GL_TEXTURE_2D, run.texture ? run.texture : blank_);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
+  }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_BLEND);

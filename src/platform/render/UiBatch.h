@@ -1,7 +1,9 @@
 #pragma once
 // Screen-space drawing for the UI and the overlays: rounded rectangles with borders (drawn as
 // distance fields, so corners stay smooth at any size) and glyphs from the atlas, collected
-// into one vertex stream and drawn in order, one draw per run of the same texture.
+// into one vertex stream and drawn in order at end(), one draw per run of the same texture
+// (boxes sample nothing, so they join any run). Nothing is drawn before end(), so glyphs packed
+// into an atlas while the frame is collected never wait for a draw that reads the atlas.
 // Coordinates are drawable pixels from the top-left, y down.
 #include <epoxy/gl.h>
 
@@ -46,7 +48,12 @@ class UiBatch {
     Vec4 fill;
     Vec4 stroke;
   };
-  void flush();
+  struct Run {
+    size_t first;
+    size_t count;
+    GLuint texture;  // 0: boxes only
+  };
+  // `texture` 0: a box, which joins whichever run is open.
   void quad(const Vertex (&corners)[4], GLuint texture);
 
   GlProgram program_;
@@ -54,7 +61,7 @@ class UiBatch {
   GLint viewportU_ = -1, atlasU_ = -1;
   Vec2 viewport_{1.0f};
   std::vector<Vertex> vertices_;
-  GLuint texture_ = 0;
+  std::vector<Run> runs_;
   size_t quads_ = 0;
 };
 
