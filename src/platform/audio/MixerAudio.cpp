@@ -67,15 +67,24 @@ void VoiceMixer::render(int16_t* stereo, int frames) {
 // ---------------------------------------------------------------- device
 
 MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
+#ifdef __EMSCRIPTEN__
+  open();  // no threads in the browser build
+  ready();
+#else
+  opener_ = std::thread([this] { open(); });
+#endif
+}
+
+void MixerAudio::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    say(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound");
+    openFailure_ = std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound";
+    opened_.store(true);
     return;
   }
   sdlAudio_ = true;
   mixer_ = std::make_unique<VoiceMixer>(kRate);
-  mixer_->setMaster(mixVolume(volume_));
   // No changes allowed, so SDL converts to whatever the device wants and the clips stay in one
-  // format.
+  // format. The device opens paused; it starts when the opening is taken over.
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -85,15 +94,28 @@ MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    say(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound");
-    return;
+  if (device_ == 0)
+    openFailure_ = std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound";
+  opened_.store(true);
+}
+
+void MixerAudio::finishOpening(bool wait) const {
+  if (mixerStarted_) return;
+  if (opener_.joinable()) {
+    if (!wait && !opened_.load()) return;
+    opener_.join();
   }
+  mixerStarted_ = true;
+  if (!openFailure_.empty()) say(openFailure_);
+  if (!device_) return;
+  mixer_->setMaster(mixVolume(volume_));
+  mixer_->setPaused(paused_);
   channels_ = kFirstChannels;
   SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerAudio::~MixerAudio() {
+  ready();
   if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -112,12 +134,14 @@ void MixerAudio::say(const std::string& line) const {
 
 void MixerAudio::setListenerVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (!device_) return;
+  finishOpening(false);
+  if (!mixerStarted_ || !device_) return;
   DeviceLock lock(device_);
   mixer_->setMaster(mixVolume(volume_));
 }
 
 int MixerAudio::masterVolume() const {
+  ready();
   if (!device_) return mixVolume(volume_);
   DeviceLock lock(device_);
   return mixer_->master();
@@ -125,6 +149,7 @@ int MixerAudio::masterVolume() const {
 
 // Clips are made the first time they play, so a start pays for none of them.
 const PcmClip* MixerAudio::clipOf(const std::string& clip) {
+  ready();
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (!device_) return nullptr;
   std::optional<PcmClip> made = makeClip(clip, kRate);
@@ -156,18 +181,20 @@ void MixerAudio::playOnce(const std::string& clip, float volume) {
 
 void MixerAudio::pauseAll(bool paused) {
   paused_ = paused;
-  if (!device_) return;
+  finishOpening(false);
+  if (!mixerStarted_ || !device_) return;
   DeviceLock lock(device_);
   mixer_->setPaused(paused);
 }
 
 void MixerAudio::setEngineHum(std::optional<float> speed) {
-  if (!device_) return;
+  finishOpening(false);
   humSpeed_.store(speed.value_or(0.0f), std::memory_order_relaxed);
   humRunning_.store(speed.has_value(), std::memory_order_relaxed);
 }
 
 int MixerAudio::playing() const {
+  ready();
   if (!device_) return 0;
   DeviceLock lock(device_);
   return static_cast<int>(mixer_->playing());

@@ -4,6 +4,10 @@
 //
 // Without an audio device (none attached, SDL_AUDIODRIVER naming nothing usable) the game runs
 // silently: every call still works, the volume is still kept, and one log line says why.
+//
+// The device opens on a thread of its own (on the desktop), so the window does not wait for the
+// sound system: the first call that needs the device waits for it, and the frame's hum update
+// takes it over once it is open.
 #include <SDL_audio.h>
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/ClipSynth.h"
@@ -74,27 +79,42 @@ class MixerAudio final : public AudioOut {
   // fades the hum out.
   void setEngineHum(std::optional<float> speed);
 
-  bool silent() const { return device_ == 0; }
+  bool silent() const {
+    ready();
+    return device_ == 0;
+  }
   bool paused() const { return paused_; }
   // Plays sounding now, the hum excluded.
   int playing() const;
   // Plays that can sound at once before the mixer makes room for more (up to kMaxChannels),
   // with one more kept for the hum.
-  int channels() const { return channels_; }
+  int channels() const {
+    ready();
+    return channels_;
+  }
   // The master volume the device mixes with, 0..VoiceMixer::kFull.
   int masterVolume() const;
 
  private:
   static void fill(void* self, Uint8* stream, int length);
+  void open();  // on the opening thread
+  // Waits for the opening thread, then starts the device with the volume and pause asked for
+  // meanwhile. `wait` false: only when the thread is done.
+  void finishOpening(bool wait) const;
+  void ready() const { finishOpening(true); }
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
+  mutable std::thread opener_;
+  std::atomic<bool> opened_{false};
+  std::string openFailure_;  // written by the opening thread
   bool sdlAudio_ = false;
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;
   float volume_ = 1.0f;
-  int channels_ = 0;
+  mutable int channels_ = 0;
+  mutable bool mixerStarted_ = false;  // the opening is taken over
   std::map<std::string, PcmClip, std::less<>> clips_;
   std::unique_ptr<VoiceMixer> mixer_;  // audio thread, under the device's lock
   std::atomic<float> humSpeed_{0.0f};
