@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/ui/UiLayout.h"
 
@@ -16,12 +17,32 @@ layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec4 aStroke;
 uniform vec2 uViewport;
+uniform int uSky;
+uniform mat4 uInverseViewProj;
 out vec2 vLocal;
+out vec3 vRay;
 flat out vec2 vHalf;
 flat out vec4 vParams;
 flat out vec4 vFill;
 flat out vec4 vStroke;
 void main() {
+  if (uSky != 0) {
+    // A full-screen triangle. The view ray is made per corner: under a perspective projection
+    // the far points' w is the same across the screen, so the ray interpolates exactly and
+    // only its length is left to the fragments.
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    vLocal = vec2(0.0);
+    vHalf = vec2(0.0);
+    vParams = vec4(0.0);
+    vFill = vec4(0.0);
+    vStroke = vec4(0.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+    return;
+  }
+  vRay = vec3(0.0);
   vLocal = aLocal;
   vHalf = aHalf;
   vParams = aParams;
@@ -33,13 +54,25 @@ void main() {
 
 constexpr const char* kFragment = R"(
 in vec2 vLocal;
+in vec3 vRay;
 flat in vec2 vHalf;
 flat in vec4 vParams;
 flat in vec4 vFill;
 flat in vec4 vStroke;
 uniform sampler2D uAtlas;
+uniform int uSky;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uBelow;
 layout(location = 0) out vec4 oColor;
 void main() {
+  if (uSky != 0) {
+    float up = normalize(vRay).y;
+    // sqrt rises quickly off the horizon, as the sky's colour does
+    vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
+    oColor = vec4(color, 1.0);
+    return;
+  }
   if (vParams.z > 0.5) {
     oColor = vec4(vFill.rgb, vFill.a * texture(uAtlas, vLocal).r);
     return;
@@ -74,6 +107,9 @@ UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), byteOffset(attrs[i].offset));
   }
+  // The sky's triangle reads no vertex, but the attributes it is drawn with need a buffer.
+  const std::vector<Vertex> none(3, Vertex{});
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(none.size() * sizeof(Vertex)), none.data(), GL_STREAM_DRAW);
   glBindVertexArray(0);
   // Boxes sample nothing, but every draw needs some texture bound to the sampler. Set up as the
   // glyph atlases are, so a software rasteriser builds one shader variant for both.
@@ -89,6 +125,8 @@ UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
   glBindTexture(GL_TEXTURE_2D, 0);
   viewportU_ = program_.uniform("uViewport");
   atlasU_ = program_.uniform("uAtlas");
+  skyU_ = {program_.uniform("uSky"), program_.uniform("uInverseViewProj"), program_.uniform("uHorizon"),
+           program_.uniform("uZenith"), program_.uniform("uBelow")};
 }
 
 UiBatch::~UiBatch() {
@@ -97,21 +135,40 @@ UiBatch::~UiBatch() {
   glDeleteTextures(1, &blank_);
 }
 
-void UiBatch::begin(Vec2 viewport) {
-  viewport_ = viewport;
-  vertices_.clear();
-  runs_.clear();
-  quads_ = 0;
+void UiBatch::useState(Vec2 viewport) {
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   program_.use();
   glUniform2f(viewportU_, viewport.x, viewport.y);
   glUniform1i(atlasU_, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+void UiBatch::sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport) {
+  useState(viewport);
+  glUniform1i(skyU_.on, 1);
+  glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverseViewProj));
+  glUniform3fv(skyU_.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyU_.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyU_.below, 1, glm::value_ptr(below));
+  glBindTexture(GL_TEXTURE_2D, blank_);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glUniform1i(skyU_.on, 0);
+}
+
+void UiBatch::begin(Vec2 viewport) {
+  viewport_ = viewport;
+  vertices_.clear();
+  runs_.clear();
+  quads_ = 0;
+  useState(viewport);
 }
 
 void UiBatch::quad(const Vertex (&c)[4], GLuint texture) {
