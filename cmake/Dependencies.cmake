@@ -11,7 +11,6 @@ find_package(glm REQUIRED)
 find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(SDL2 REQUIRED)
-find_package(SDL2_mixer REQUIRED)
 find_package(SDL2_ttf REQUIRED)
 # Debian's own CMake config for Bullet is broken, so Bullet and epoxy come through pkg-config.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

@@ -158,26 +158,12 @@ dep_ttf() {
   cp "$1/SDL_ttf.h" "$prefix/include/SDL2/"
 }
 
-dep_mixer() {
-  # The game's clips are made in code: the mixer needs no decoder at all.
-  local objs=() f
-  for f in "$1"/src/*.c "$1"/src/codecs/music_*.c "$1"/src/codecs/load_*.c "$1"/src/codecs/mp3utils.c; do
-    [[ -f "$f" ]] || continue
-    emcc -O2 -c "$f" -o "$f.o" -I"$prefix/include/SDL2" -I"$1/include" -I"$1/src" -I"$1/src/codecs"
-    objs+=("$f.o")
-  done
-  rm -f "$prefix/lib/libSDL2_mixer.a"
-  emar rcs "$prefix/lib/libSDL2_mixer.a" "${objs[@]}"
-  cp "$1/include/SDL_mixer.h" "$prefix/include/SDL2/"
-}
-
 t_deps=$SECONDS
 build_dep libsdl2 dep_sdl2
 build_dep bullet dep_bullet
 build_dep zlib dep_zlib
 build_dep freetype dep_freetype
 build_dep libsdl2-ttf dep_ttf
-build_dep libsdl2-mixer dep_mixer
 say "dependencies ready ($((SECONDS - t_deps)) s)"
 
 # Header-only libraries from their Debian packages, copied so the host's /usr/include never is

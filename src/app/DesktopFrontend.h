@@ -1,6 +1,6 @@
 #pragma once
 // The windowed run: SDL2 window and OpenGL renderer, mouse, touch, keys and game controllers,
-// SDL2_mixer audio, and the desktop's browser and screen saver.
+// SDL audio, and the desktop's browser and screen saver.
 //
 // Focus lost or minimised: pump() holds the run (no frame steps, so no scaled or unscaled time
 // passes), sounds pause and every held control is let go; it carries on where it was when the

@@ -1,10 +1,10 @@
 #include "platform/audio/MixerAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace rc {
 namespace {
@@ -40,18 +40,18 @@ TEST_F(MixerAudioTest, VolumePauseHumAndUnknownClips) {
   ASSERT_FALSE(audio.silent());
   audio.setListenerVolume(0.25f);
   EXPECT_FLOAT_EQ(audio.listenerVolume(), 0.25f);
-  EXPECT_EQ(Mix_MasterVolume(-1), 32);
+  EXPECT_EQ(audio.masterVolume(), 32);
   audio.setListenerVolume(7.0f);
   EXPECT_FLOAT_EQ(audio.listenerVolume(), 1.0f);
+  EXPECT_EQ(audio.masterVolume(), VoiceMixer::kFull);
 
   audio.playOnce("engine", 1.0f);
   audio.pauseAll(true);
   EXPECT_TRUE(audio.paused());
-  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1)) << "every channel, the hum too, holds still";
   audio.playOnce("click", 1.0f);
-  EXPECT_EQ(Mix_Paused(-1), Mix_Playing(-1)) << "a play started while paused waits";
+  EXPECT_EQ(audio.playing(), 2) << "a play started while paused waits";
   audio.pauseAll(false);
-  EXPECT_EQ(Mix_Paused(-1), 0);
+  EXPECT_FALSE(audio.paused());
 
   audio.setEngineHum(12.0f);
   audio.setEngineHum(std::nullopt);
@@ -59,6 +59,66 @@ TEST_F(MixerAudioTest, VolumePauseHumAndUnknownClips) {
   audio.playOnce("horn", 1.0f);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "audio: no clip named \"horn\"");
+}
+
+// The mixing itself, without a device: what each frame of the output holds.
+PcmClip constantClip(int16_t value, size_t frames) {
+  PcmClip c;
+  c.rate = MixerAudio::kRate;
+  c.samples.assign(frames * 2, value);
+  return c;
+}
+
+TEST(VoiceMixerTest, PlaysAddScaledByTheirVolumeAndTheMasterAndClip) {
+  VoiceMixer mixer(MixerAudio::kRate);
+  const PcmClip loud = constantClip(20000, 4), quiet = constantClip(1000, 2);
+  ASSERT_TRUE(mixer.play(quiet, VoiceMixer::kFull, 8));
+  ASSERT_TRUE(mixer.play(quiet, VoiceMixer::kFull / 2, 8));
+  std::vector<int16_t> out(6 * 2, 7);
+  mixer.render(out.data(), 6);
+  EXPECT_EQ(out, (std::vector<int16_t>{1500, 1500, 1500, 1500, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(mixer.playing(), 0u) << "finished plays free their slot";
+
+  mixer.setMaster(VoiceMixer::kFull / 4);
+  ASSERT_TRUE(mixer.play(quiet, VoiceMixer::kFull, 8));
+  mixer.render(out.data(), 2);
+  EXPECT_EQ(out[0], 250);
+
+  mixer.setMaster(VoiceMixer::kFull);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(mixer.play(loud, VoiceMixer::kFull, 2));
+  EXPECT_FALSE(mixer.play(loud, VoiceMixer::kFull, 2)) << "no slot left";
+  mixer.render(out.data(), 1);
+  EXPECT_EQ(out[0], 32767) << "two loud plays clip instead of wrapping";
+}
+
+TEST(VoiceMixerTest, PausedItIsSilentAndEveryPlayResumesWhereItWas) {
+  VoiceMixer mixer(MixerAudio::kRate);
+  PcmClip ramp;
+  ramp.rate = MixerAudio::kRate;
+  for (int16_t i = 1; i <= 4; ++i) ramp.samples.insert(ramp.samples.end(), {i, i});
+  ASSERT_TRUE(mixer.play(ramp, VoiceMixer::kFull, 8));
+  std::vector<int16_t> out(2 * 2);
+  mixer.render(out.data(), 1);
+  EXPECT_EQ(out[0], 1);
+  mixer.setPaused(true);
+  ASSERT_TRUE(mixer.play(ramp, VoiceMixer::kFull, 8));
+  mixer.hum().setTarget(10.0f, true);
+  mixer.render(out.data(), 2);
+  EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 0, 0})) << "the hum holds still too";
+  mixer.setPaused(false);
+  mixer.hum().setTarget(0.0f, false);
+  mixer.render(out.data(), 1);
+  EXPECT_EQ(out[0], 2 + 1) << "the first play goes on at its second frame, the second starts";
+}
+
+TEST(VoiceMixerTest, TheHumSoundsOnlyWhileRunning) {
+  VoiceMixer mixer(MixerAudio::kRate);
+  std::vector<int16_t> out(4410 * 2);
+  mixer.render(out.data(), 4410);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+  mixer.hum().setTarget(10.0f, true);
+  mixer.render(out.data(), 4410);
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 1000);
 }
 
 TEST_F(MixerAudioTest, WithoutADeviceTheGameRunsSilently) {

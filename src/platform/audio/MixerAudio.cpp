@@ -1,64 +1,131 @@
 #include "platform/audio/MixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace rc {
 
 namespace {
-constexpr int kHumChannel = 0;  // reserved: one-shot plays never take it
-constexpr int kFirstChannels = 32;
+constexpr int kFirstChannels = 32;  // one of them kept for the hum
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
-}  // namespace
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * VoiceMixer::kFull)); }
 
-// Shared with the audio thread: the main thread writes the target, the effect reads it.
-struct MixerAudio::HumState {
-  explicit HumState(int rate) : voice(rate) {}
-  std::atomic<float> speed{0.0f};
-  std::atomic<bool> running{false};
-  HumVoice voice;  // audio thread only
+// Adds `src` at `volume` (0..kFull) to `dst`, clipping at the sample's range.
+void mixInto(int16_t* dst, const int16_t* src, size_t samples, int volume) {
+  for (size_t i = 0; i < samples; ++i) {
+    const int v = dst[i] + src[i] * volume / VoiceMixer::kFull;
+    dst[i] = static_cast<int16_t>(
+        std::clamp(v, static_cast<int>(std::numeric_limits<int16_t>::min()), static_cast<int>(std::numeric_limits<int16_t>::max())));
+  }
+}
+
+// Holds the device's lock for a scope; nothing to hold without a device.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+    if (device_) SDL_LockAudioDevice(device_);
+  }
+  ~DeviceLock() {
+    if (device_) SDL_UnlockAudioDevice(device_);
+  }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
 };
 
+}  // namespace
+
+// ---------------------------------------------------------------- voices
+
+bool VoiceMixer::play(const PcmClip& clip, int volume, size_t slots) {
+  if (voices_.size() >= slots) return false;
+  voices_.push_back(Voice{&clip, 0, std::clamp(volume, 0, kFull)});
+  return true;
+}
+
+void VoiceMixer::render(int16_t* stereo, int frames) {
+  const size_t n = static_cast<size_t>(std::max(frames, 0));
+  std::memset(stereo, 0, n * 2 * sizeof(int16_t));
+  if (paused_) return;
+  humBuffer_.resize(n * 2);
+  hum_.render(humBuffer_.data(), frames);
+  mixInto(stereo, humBuffer_.data(), n * 2, master_);
+  for (Voice& v : voices_) {
+    const size_t take = std::min(n, v.clip->frames() - v.at);
+    mixInto(stereo, v.clip->samples.data() + v.at * 2, take * 2, v.volume * master_ / kFull);
+    v.at += take;
+  }
+  std::erase_if(voices_, [](const Voice& v) { return v.at >= v.clip->frames(); });
+}
+
+// ---------------------------------------------------------------- device
+
 MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
+#ifdef __EMSCRIPTEN__
+  open();  // no threads in the browser build
+  ready();
+#else
+  opener_ = std::thread([this] { open(); });
+#endif
+}
+
+void MixerAudio::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    say(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound");
+    openFailure_ = std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound";
+    opened_.store(true);
     return;
   }
   sdlAudio_ = true;
-  // Changes are not allowed, so SDL converts to whatever the device wants and the clips stay
-  // in one format.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    say(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs without sound");
-    return;
+  mixer_ = std::make_unique<VoiceMixer>(kRate);
+  // No changes allowed, so SDL converts to whatever the device wants and the clips stay in one
+  // format. The device opens paused; it starts when the opening is taken over.
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &MixerAudio::fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0)
+    openFailure_ = std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound";
+  opened_.store(true);
+}
+
+void MixerAudio::finishOpening(bool wait) const {
+  if (mixerStarted_) return;
+  if (opener_.joinable()) {
+    if (!wait && !opened_.load()) return;
+    opener_.join();
   }
-  open_ = true;
-  channels_ = Mix_AllocateChannels(kFirstChannels);
-  Mix_ReserveChannels(1);
-  // The hum plays a silent loop on its own channel; the effect writes the voice over it, so
-  // it goes through the channel and master volumes and pauses with everything else.
-  hum_ = std::make_unique<HumState>(kRate);
-  humSilence_.assign(2 * 2048, 0);
-  humChunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(humSilence_.data()),
-                                static_cast<Uint32>(humSilence_.size() * sizeof(int16_t)));
-  if (humChunk_ && Mix_RegisterEffect(kHumChannel, &MixerAudio::humEffect, nullptr, hum_.get()) != 0)
-    Mix_PlayChannel(kHumChannel, humChunk_, -1);
-  Mix_MasterVolume(mixVolume(volume_));
+  mixerStarted_ = true;
+  if (!openFailure_.empty()) say(openFailure_);
+  if (!device_) return;
+  mixer_->setMaster(mixVolume(volume_));
+  mixer_->setPaused(paused_);
+  channels_ = kFirstChannels;
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerAudio::~MixerAudio() {
-  if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_UnregisterAllEffects(kHumChannel);
-    Mix_CloseAudio();
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
-    if (humChunk_) Mix_FreeChunk(humChunk_);
-  }
+  ready();
+  if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::fill(void* self, Uint8* stream, int length) {
+  auto* audio = static_cast<MixerAudio*>(self);
+  VoiceMixer& mixer = *audio->mixer_;
+  mixer.hum().setTarget(audio->humSpeed_.load(std::memory_order_relaxed),
+                        audio->humRunning_.load(std::memory_order_relaxed));
+  mixer.render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(2 * sizeof(int16_t)));
 }
 
 void MixerAudio::say(const std::string& line) const {
@@ -67,73 +134,70 @@ void MixerAudio::say(const std::string& line) const {
 
 void MixerAudio::setListenerVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (open_) Mix_MasterVolume(mixVolume(volume_));
+  finishOpening(false);
+  if (!mixerStarted_ || !device_) return;
+  DeviceLock lock(device_);
+  mixer_->setMaster(mixVolume(volume_));
+}
+
+int MixerAudio::masterVolume() const {
+  ready();
+  if (!device_) return mixVolume(volume_);
+  DeviceLock lock(device_);
+  return mixer_->master();
 }
 
 // Clips are made the first time they play, so a start pays for none of them.
-Mix_Chunk* MixerAudio::chunkOf(const std::string& clip) {
-  if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
-  if (!open_) return nullptr;
+const PcmClip* MixerAudio::clipOf(const std::string& clip) {
+  ready();
+  if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
+  if (!device_) return nullptr;
   std::optional<PcmClip> made = makeClip(clip, kRate);
   if (!made) return nullptr;
-  PcmClip& pcm = pcm_[clip] = std::move(*made);
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm.samples.data()),
-                                       static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
-  if (chunk) chunks_[clip] = chunk;
-  return chunk;
+  return &(clips_[clip] = std::move(*made));
 }
 
 void MixerAudio::playOnce(const std::string& clip, float volume) {
-  Mix_Chunk* const chunk = chunkOf(clip);
-  if (!chunk) {
-    // A silent backend has no chunks; only a name no backend knows is worth a line.
+  const PcmClip* const pcm = clipOf(clip);
+  if (!pcm) {
+    // A silent backend has no clips; only a name no backend knows is worth a line.
     if (std::find(clipNames().begin(), clipNames().end(), clip) == clipNames().end() &&
         unknownClips_.insert(clip).second)
       say("audio: no clip named \"" + clip + "\"");
     return;
   }
-  int channel = Mix_PlayChannel(-1, chunk, 0);
-  while (channel < 0 && channels_ < kMaxChannels) {
-    channels_ = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
-    channel = Mix_PlayChannel(-1, chunk, 0);
+  DeviceLock lock(device_);
+  // A play started while the game is paused waits with the others.
+  bool played = mixer_->play(*pcm, mixVolume(volume), static_cast<size_t>(channels_ - 1));
+  while (!played && channels_ < kMaxChannels) {
+    channels_ = std::min(channels_ * 2, kMaxChannels);
+    played = mixer_->play(*pcm, mixVolume(volume), static_cast<size_t>(channels_ - 1));
   }
-  if (channel < 0) {
+  if (!played) {
     if (!saidFull_) say("audio: " + std::to_string(kMaxChannels) + " sounds at once; later ones are dropped");
     saidFull_ = true;
-    return;
   }
-  Mix_Volume(channel, mixVolume(volume));
-  // A play started while the game is paused waits with the others.
-  if (paused_) Mix_Pause(channel);
 }
 
 void MixerAudio::pauseAll(bool paused) {
   paused_ = paused;
-  if (!open_) return;
-  if (paused)
-    Mix_Pause(-1);
-  else
-    Mix_Resume(-1);
+  finishOpening(false);
+  if (!mixerStarted_ || !device_) return;
+  DeviceLock lock(device_);
+  mixer_->setPaused(paused);
 }
 
 void MixerAudio::setEngineHum(std::optional<float> speed) {
-  if (!hum_) return;
-  hum_->speed.store(speed.value_or(0.0f), std::memory_order_relaxed);
-  hum_->running.store(speed.has_value(), std::memory_order_relaxed);
+  finishOpening(false);
+  humSpeed_.store(speed.value_or(0.0f), std::memory_order_relaxed);
+  humRunning_.store(speed.has_value(), std::memory_order_relaxed);
 }
 
 int MixerAudio::playing() const {
-  if (!open_) return 0;
-  int n = 0;
-  for (int c = 0; c < channels_; ++c)
-    if (c != kHumChannel && Mix_Playing(c)) ++n;
-  return n;
-}
-
-void MixerAudio::humEffect(int, void* stream, int length, void* state) {
-  auto* hum = static_cast<HumState*>(state);
-  hum->voice.setTarget(hum->speed.load(std::memory_order_relaxed), hum->running.load(std::memory_order_relaxed));
-  hum->voice.render(static_cast<int16_t*>(stream), length / static_cast<int>(2 * sizeof(int16_t)));
+  ready();
+  if (!device_) return 0;
+  DeviceLock lock(device_);
+  return static_cast<int>(mixer_->playing());
 }
 
 }  // namespace rc

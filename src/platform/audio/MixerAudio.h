@@ -1,23 +1,63 @@
 #pragma once
-// The engine's audio output on SDL2_mixer: the clips of ClipSynth, one-shot plays that never
-// cut earlier ones, the master (listener) volume, and the engine hum of the driven vehicle.
+// The engine's audio output on an SDL audio device: the clips of ClipSynth, one-shot plays that
+// never cut earlier ones, the master (listener) volume, and the engine hum of the driven vehicle.
 //
 // Without an audio device (none attached, SDL_AUDIODRIVER naming nothing usable) the game runs
 // silently: every call still works, the volume is still kept, and one log line says why.
-// SDL_mixer's state is process-wide, so there is one MixerAudio at a time.
+//
+// The device opens on a thread of its own (on the desktop), so the window does not wait for the
+// sound system: the first call that needs the device waits for it, and the frame's hum update
+// takes it over once it is open.
+#include <SDL_audio.h>
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/ClipSynth.h"
 #include "platform/core/Services.h"
 
-struct Mix_Chunk;
-
 namespace rc {
+
+// The voices sounding now, mixed into a stereo 16-bit buffer: each play adds its samples scaled
+// by its volume and the master volume (0..kFull), clipped at the sample's range; the hum goes
+// in at the master volume too (silent until it is given a running target). Paused, it writes
+// silence and nothing moves on.
+// Not locked: MixerAudio holds the device's lock around every call.
+class VoiceMixer {
+ public:
+  static constexpr int kFull = 128;
+
+  explicit VoiceMixer(int rate) : hum_(rate) {}
+  // A clip from its start; the clip must outlive the play. False when `slots` plays are sounding.
+  bool play(const PcmClip& clip, int volume, size_t slots);
+  void setMaster(int volume) { master_ = volume; }
+  int master() const { return master_; }
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+  HumVoice& hum() { return hum_; }
+  size_t playing() const { return voices_.size(); }
+  // Overwrites `frames` stereo frames.
+  void render(int16_t* stereo, int frames);
+
+ private:
+  struct Voice {
+    const PcmClip* clip;
+    size_t at;  // frames played
+    int volume;
+  };
+  std::vector<Voice> voices_;
+  std::vector<int16_t> humBuffer_;
+  HumVoice hum_;
+  bool paused_ = false;
+  int master_ = kFull;
+};
 
 class MixerAudio final : public AudioOut {
  public:
@@ -39,29 +79,46 @@ class MixerAudio final : public AudioOut {
   // fades the hum out.
   void setEngineHum(std::optional<float> speed);
 
-  bool silent() const { return !open_; }
+  bool silent() const {
+    ready();
+    return device_ == 0;
+  }
   bool paused() const { return paused_; }
-  // Channels sounding now, the hum excluded.
+  // Plays sounding now, the hum excluded.
   int playing() const;
-  int channels() const { return channels_; }
+  // Plays that can sound at once before the mixer makes room for more (up to kMaxChannels),
+  // with one more kept for the hum.
+  int channels() const {
+    ready();
+    return channels_;
+  }
+  // The master volume the device mixes with, 0..VoiceMixer::kFull.
+  int masterVolume() const;
 
  private:
-  struct HumState;
-  static void humEffect(int channel, void* stream, int length, void* state);
+  static void fill(void* self, Uint8* stream, int length);
+  void open();  // on the opening thread
+  // Waits for the opening thread, then starts the device with the volume and pause asked for
+  // meanwhile. `wait` false: only when the thread is done.
+  void finishOpening(bool wait) const;
+  void ready() const { finishOpening(true); }
   void say(const std::string& line) const;
-  Mix_Chunk* chunkOf(const std::string& clip);
+  const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
+  mutable std::thread opener_;
+  std::atomic<bool> opened_{false};
+  std::string openFailure_;  // written by the opening thread
   bool sdlAudio_ = false;
-  bool open_ = false;
+  SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;
   float volume_ = 1.0f;
-  int channels_ = 0;
-  std::map<std::string, PcmClip, std::less<>> pcm_;
-  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
-  std::vector<int16_t> humSilence_;
-  Mix_Chunk* humChunk_ = nullptr;
-  std::unique_ptr<HumState> hum_;
+  mutable int channels_ = 0;
+  mutable bool mixerStarted_ = false;  // the opening is taken over
+  std::map<std::string, PcmClip, std::less<>> clips_;
+  std::unique_ptr<VoiceMixer> mixer_;  // audio thread, under the device's lock
+  std::atomic<float> humSpeed_{0.0f};
+  std::atomic<bool> humRunning_{false};
   std::set<std::string, std::less<>> unknownClips_;  // each reported once
   bool saidFull_ = false;
 };

@@ -41,10 +41,19 @@ struct Tag {
 
 bool solid(const Collider* c) { return c && c->enabled() && !c->trigger; }
 
+// Bullet's default pools hold 4096 contact manifolds and pair algorithms, about 4 MiB written
+// up front; a level uses a small part of that, and pairs past the pools come from the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Bullet {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -42,7 +42,7 @@ void FramePainter::draw(Engine& engine, Vec2 drawable, const PointerLooks& looks
   shapesDrawn_ = 0;
   const CameraRig* rig = engine.findSystem<CameraRig>();
   if (rig && rig->view()) {
-    scene().draw(engine, *rig->view(), drawable);
+    scene().draw(engine, *rig->view(), drawable, batch_);
     shapesDrawn_ = scene_->shapesDrawn();
   }
   // 2. Screen space: controls under the UI, so panels and the fade cover them; ads on top.

@@ -55,6 +55,10 @@ GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody,
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);
   glLinkProgram(id_);
+  // Detached, the shader objects (and the compiler's tree the driver keeps for each) go now,
+  // not with the program.
+  glDetachShader(id_, vs);
+  glDetachShader(id_, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = GL_FALSE;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace rc {
@@ -93,17 +94,29 @@ Glyph GlyphCache::pack(TTF_Font* font, char32_t c, float advance) {
   TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv);
   SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
   if (!rendered) return g;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(rendered);
-  if (!s) return g;
+  // Coverage is the alpha of the 32-bit pixels SDL2_ttf blends into; any other surface is
+  // converted first.
+  SDL_Surface* s = rendered;
+  if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) {
+    s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!s) return g;
+  }
+  const auto* px = static_cast<const uint8_t*>(s->pixels);
+  const Uint32 amask = s->format->Amask;
+  const int ashift = s->format->Ashift;
+  const auto alpha = [&](int x, int y) {
+    Uint32 p = 0;
+    std::memcpy(&p, px + y * s->pitch + x * 4, sizeof p);
+    return static_cast<uint8_t>((p & amask) >> ashift);
+  };
 
   // 1. The ink's bounds in the surface, whose left edge is the pen moved left by any
   //    negative bearing and whose top is the line's top.
-  const auto* px = static_cast<const uint8_t*>(s->pixels);
   int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
   for (int y = 0; y < s->h; ++y)
     for (int x = 0; x < s->w; ++x)
-      if (px[y * s->pitch + x * 4 + 3] != 0) {
+      if (alpha(x, y) != 0) {
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
@@ -132,10 +145,8 @@ Glyph GlyphCache::pack(TTF_Font* font, char32_t c, float advance) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // A fresh page is clear, so the air around glyphs samples as nothing.
-    std::vector<uint8_t> zero(static_cast<size_t>(kPageSize) * kPageSize, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPageSize, kPageSize, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    // Left undefined: each glyph goes in with its pixel of air, the only texels a glyph's quad
+    // can sample, so the driver only ever holds what is in use.
     p.shelfX = 1;
     p.shelfY = 1;
     pages_.push_back(p);
@@ -149,15 +160,18 @@ Glyph GlyphCache::pack(TTF_Font* font, char32_t c, float advance) {
   page.shelfX += w + 1;
   page.shelfHeight = std::max(page.shelfHeight, h);
 
-  // 3. Coverage into the page.
-  scratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // 3. Coverage into the page with the air around it, cut at the page's edges.
+  const int left = std::max(atX - 1, 0), top = std::max(atY - 1, 0);
+  const int right = std::min(atX + w + 1, kPageSize), bottom = std::min(atY + h + 1, kPageSize);
+  const int bw = right - left, bh = bottom - top;
+  scratch_.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      scratch_[static_cast<size_t>(y * w + x)] = px[(y0 + y) * s->pitch + (x0 + x) * 4 + 3];
+      scratch_[static_cast<size_t>((atY - top + y) * bw + (atX - left + x))] = alpha(x0 + x, y0 + y);
   SDL_FreeSurface(s);
   glBindTexture(GL_TEXTURE_2D, page.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, atX, atY, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, bw, bh, GL_RED, GL_UNSIGNED_BYTE, scratch_.data());
 
   g.page = static_cast<int>(pages_.size() - 1);
   const float inv = 1.0f / static_cast<float>(kPageSize);

@@ -51,8 +51,10 @@ class FontFace final : public FontMetrics {
 
 class GlyphCache {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr size_t kMaxPages = 6;
+  // Small pages, so a screen's few sizes of text hold a quarter of a MiB, not a whole one; a
+  // glyph at the largest size still fits.
+  static constexpr int kPageSize = 512;
+  static constexpr size_t kMaxPages = 24;
   static constexpr size_t kMaxFaces = 24;
 
   // Opens SDL2_ttf; throws std::runtime_error when the font files cannot be opened.

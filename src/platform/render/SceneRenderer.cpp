@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/SceneShaders.h"
+#include "platform/render/UiBatch.h"
 
 namespace rc {
 namespace {
@@ -30,8 +31,7 @@ Vec3 drawSize(const Shape& s) {
 SceneRenderer::SceneRenderer(GlApi api)
     : api_(api),
       mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
-      depth_(api, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment),
-      sky_(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment) {
+      depth_(api, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) {
   glGenBuffers(1, &instances_);
   for (size_t k = 0; k < meshes_.size(); ++k) {
     const std::vector<MeshVertex> verts = buildShapeMesh(kAllShapeKinds[k]);
@@ -53,7 +53,6 @@ SceneRenderer::SceneRenderer(GlApi api)
     }
   }
   glBindVertexArray(0);
-  glGenVertexArrays(1, &skyVao_);
 
   // The shadow map: a depth texture read with comparison, so linear filtering gives 2x2 PCF.
   glGenTextures(1, &shadowMap_);
@@ -82,7 +81,6 @@ SceneRenderer::SceneRenderer(GlApi api)
             mesh_.uniform("uGroundAmbient"), mesh_.uniform("uFogColor"),     mesh_.uniform("uFogRange"),
             mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength")};
   depthLightViewProj_ = depth_.uniform("uLightViewProj");
-  skyU_ = {sky_.uniform("uInverseViewProj"), sky_.uniform("uHorizon"), sky_.uniform("uZenith"), sky_.uniform("uBelow")};
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -90,7 +88,6 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
   }
-  glDeleteVertexArrays(1, &skyVao_);
   glDeleteBuffers(1, &instances_);
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowMap_);
@@ -188,7 +185,7 @@ void SceneRenderer::drawShadows(const glm::mat4& lvp) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 viewport) {
+void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 viewport, UiBatch& screen) {
   // 1. The matrices, then what each pass sees. The view looks down its -z in GL terms; the
   // world is left-handed (+z forward), so the view flips z, which also flips which winding
   // faces the camera.
@@ -230,22 +227,14 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glDisable(GL_CULL_FACE);
   drawShadows(lvp);
 
-  // 3. sky
+  // 3. sky, through the screen-space program
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
-  glFrontFace(GL_CW);
   glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  sky_.use();
-  const glm::mat4 inv = glm::inverse(viewProj);
-  glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(skyU_.horizon, 1, glm::value_ptr(look_.horizon));
-  glUniform3fv(skyU_.zenith, 1, glm::value_ptr(look_.zenith));
-  glUniform3fv(skyU_.below, 1, glm::value_ptr(look_.below));
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  screen.sky(glm::inverse(viewProj), look_.horizon, look_.zenith, look_.below, viewport);
 
   // 4. opaque shapes
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   mesh_.use();

@@ -20,6 +20,7 @@ namespace rc {
 
 class Engine;
 class GameObject;
+class UiBatch;
 struct CameraView;
 
 // The light and air of the world.
@@ -47,8 +48,9 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   SceneLook& look() { return look_; }
-  // Draws into the bound framebuffer, whose size is `viewport` pixels.
-  void draw(const Engine& engine, const CameraView& view, Vec2 viewport);
+  // Draws into the bound framebuffer, whose size is `viewport` pixels; the sky goes through
+  // `screen`'s program.
+  void draw(const Engine& engine, const CameraView& view, Vec2 viewport, UiBatch& screen);
   // Shapes in view in the last frame, and shapes that cast into its shadow map.
   size_t shapesDrawn() const { return shapesDrawn_; }
   size_t shadowCasters() const { return shadowCasters_; }
@@ -90,13 +92,12 @@ class SceneRenderer {
 
   GlApi api_;
   SceneLook look_;
-  GlProgram mesh_, depth_, sky_;
+  GlProgram mesh_, depth_;
   std::array<Mesh, std::size(kAllShapeKinds)> meshes_{};
   std::array<Batch, std::size(kAllShapeKinds)> batches_{};
   std::vector<SeeThrough> seeThrough_;
   std::vector<Instance> upload_;
   GLuint instances_ = 0;
-  GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0;
   GLuint shadowMap_ = 0;
   size_t shapesDrawn_ = 0;
@@ -108,9 +109,6 @@ class SceneRenderer {
         shadowMap, shadowTexel, shadowStrength;
   } meshU_{};
   GLint depthLightViewProj_ = -1;
-  struct {
-    GLint inverseViewProj, horizon, zenith, below;
-  } skyU_{};
 };
 
 }  // namespace rc

@@ -92,33 +92,4 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
-// A full-screen triangle: sky from the horizon colour up to the zenith colour. The view ray
-// is made per corner: under a perspective projection the far points' w is the same across the
-// screen, so the ray interpolates exactly and only its length is left to the fragments.
-inline constexpr const char* kSkyVertex = R"(
-uniform mat4 uInverseViewProj;
-out vec3 vRay;
-void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
-  vRay = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-uniform vec3 uBelow;
-layout(location = 0) out vec4 oColor;
-void main() {
-  float up = normalize(vRay).y;
-  // sqrt rises quickly off the horizon, as the sky's colour does
-  vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
-  oColor = vec4(color, 1.0);
-}
-)";
-
 }  // namespace rc::shaders

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/ui/UiLayout.h"
 
@@ -16,12 +17,32 @@ layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec4 aStroke;
 uniform vec2 uViewport;
+uniform int uSky;
+uniform mat4 uInverseViewProj;
 out vec2 vLocal;
+out vec3 vRay;
 flat out vec2 vHalf;
 flat out vec4 vParams;
 flat out vec4 vFill;
 flat out vec4 vStroke;
 void main() {
+  if (uSky != 0) {
+    // A full-screen triangle. The view ray is made per corner: under a perspective projection
+    // the far points' w is the same across the screen, so the ray interpolates exactly and
+    // only its length is left to the fragments.
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    vLocal = vec2(0.0);
+    vHalf = vec2(0.0);
+    vParams = vec4(0.0);
+    vFill = vec4(0.0);
+    vStroke = vec4(0.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+    return;
+  }
+  vRay = vec3(0.0);
   vLocal = aLocal;
   vHalf = aHalf;
   vParams = aParams;
@@ -33,13 +54,25 @@ void main() {
 
 constexpr const char* kFragment = R"(
 in vec2 vLocal;
+in vec3 vRay;
 flat in vec2 vHalf;
 flat in vec4 vParams;
 flat in vec4 vFill;
 flat in vec4 vStroke;
 uniform sampler2D uAtlas;
+uniform int uSky;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uBelow;
 layout(location = 0) out vec4 oColor;
 void main() {
+  if (uSky != 0) {
+    float up = normalize(vRay).y;
+    // sqrt rises quickly off the horizon, as the sky's colour does
+    vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
+    oColor = vec4(color, 1.0);
+    return;
+  }
   if (vParams.z > 0.5) {
     oColor = vec4(vFill.rgb, vFill.a * texture(uAtlas, vLocal).r);
     return;
@@ -74,18 +107,26 @@ UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), byteOffset(attrs[i].offset));
   }
+  // The sky's triangle reads no vertex, but the attributes it is drawn with need a buffer.
+  const std::vector<Vertex> none(3, Vertex{});
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(none.size() * sizeof(Vertex)), none.data(), GL_STREAM_DRAW);
   glBindVertexArray(0);
-  // Boxes sample nothing, but every draw needs some texture bound to the sampler.
+  // Boxes sample nothing, but every draw needs some texture bound to the sampler. Set up as the
+  // glyph atlases are, so a software rasteriser builds one shader variant for both.
   glGenTextures(1, &blank_);
   glBindTexture(GL_TEXTURE_2D, blank_);
   const uint8_t zero = 0;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
   viewportU_ = program_.uniform("uViewport");
   atlasU_ = program_.uniform("uAtlas");
+  skyU_ = {program_.uniform("uSky"), program_.uniform("uInverseViewProj"), program_.uniform("uHorizon"),
+           program_.uniform("uZenith"), program_.uniform("uBelow")};
 }
 
 UiBatch::~UiBatch() {
@@ -94,15 +135,12 @@ UiBatch::~UiBatch() {
   glDeleteTextures(1, &blank_);
 }
 
-void UiBatch::begin(Vec2 viewport) {
-  viewport_ = viewport;
-  vertices_.clear();
-  texture_ = 0;
-  quads_ = 0;
+void UiBatch::useState(Vec2 viewport) {
   glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   program_.use();
@@ -111,10 +149,35 @@ void UiBatch::begin(Vec2 viewport) {
   glActiveTexture(GL_TEXTURE0);
 }
 
+void UiBatch::sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport) {
+  useState(viewport);
+  glUniform1i(skyU_.on, 1);
+  glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverseViewProj));
+  glUniform3fv(skyU_.horizon, 1, glm::value_ptr(horizon));
+  glUniform3fv(skyU_.zenith, 1, glm::value_ptr(zenith));
+  glUniform3fv(skyU_.below, 1, glm::value_ptr(below));
+  glBindTexture(GL_TEXTURE_2D, blank_);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glUniform1i(skyU_.on, 0);
+}
+
+void UiBatch::begin(Vec2 viewport) {
+  viewport_ = viewport;
+  vertices_.clear();
+  runs_.clear();
+  quads_ = 0;
+  useState(viewport);
+}
+
 void UiBatch::quad(const Vertex (&c)[4], GLuint texture) {
-  if (texture != texture_ && !vertices_.empty()) flush();
-  texture_ = texture;
+  if (runs_.empty() || (texture != 0 && runs_.back().texture != 0 && runs_.back().texture != texture))
+    runs_.push_back(Run{vertices_.size(), 0, texture});
+  Run& run = runs_.back();
+  if (run.texture == 0) run.texture = texture;
   for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(c[i]);
+  run.count += 6;
   ++quads_;
 }
 
@@ -129,7 +192,7 @@ void UiBatch::box(Vec2 center, Vec2 size, const BoxStyle& s, float degrees) {
   Vertex v[4];
   for (int i = 0; i < 4; ++i)
     v[i] = {center + ax * locals[i].x + ay * locals[i].y, locals[i], half, params, s.fill, s.borderColor};
-  quad(v, blank_);
+  quad(v, 0);
 }
 
 void UiBatch::box(const Rect& r, const BoxStyle& s) { box((r.min + r.max) * 0.5f, r.size(), s); }
@@ -143,19 +206,17 @@ void UiBatch::glyph(Vec2 p, Vec2 size, Vec2 uv0, Vec2 uv1, Vec4 color, GLuint te
   quad(v, texture);
 }
 
-void UiBatch::flush() {
-  if (vertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  vertices_.clear();
-}
-
 void UiBatch::end() {
-  flush();
+  if (!vertices_.empty()) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& run : runs_) {
+      glBindTexture(GL_TEXTURE_2D, run.texture ? run.texture : blank_);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
+  }
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_BLEND);

@@ -1,10 +1,15 @@
 #pragma once
 // Screen-space drawing for the UI and the overlays: rounded rectangles with borders (drawn as
 // distance fields, so corners stay smooth at any size) and glyphs from the atlas, collected
-// into one vertex stream and drawn in order, one draw per run of the same texture.
+// into one vertex stream and drawn in order at end(), one draw per run of the same texture
+// (boxes sample nothing, so they join any run). Nothing is drawn before end(), so glyphs packed
+// into an atlas while the frame is collected never wait for a draw that reads the atlas.
+// The world's sky is a screen-space pass too and goes through the same program and state, so a
+// software rasteriser builds one shader variant for both.
 // Coordinates are drawable pixels from the top-left, y down.
 #include <epoxy/gl.h>
 
+#include <glm/mat4x4.hpp>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -28,6 +33,10 @@ class UiBatch {
   UiBatch(const UiBatch&) = delete;
   UiBatch& operator=(const UiBatch&) = delete;
 
+  // Draws the sky over the whole viewport now: from `horizon` up to `zenith`, down to `below`,
+  // along the view rays of `inverseViewProj`.
+  void sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport);
+
   void begin(Vec2 viewport);
   // A box centred at `center`, `size` across, turned clockwise by `degrees`.
   void box(Vec2 center, Vec2 size, const BoxStyle& style, float degrees = 0.0f);
@@ -46,15 +55,24 @@ class UiBatch {
     Vec4 fill;
     Vec4 stroke;
   };
-  void flush();
+  struct Run {
+    size_t first;
+    size_t count;
+    GLuint texture;  // 0: boxes only
+  };
+  // `texture` 0: a box, which joins whichever run is open.
   void quad(const Vertex (&corners)[4], GLuint texture);
+  void useState(Vec2 viewport);
 
   GlProgram program_;
   GLuint vao_ = 0, vbo_ = 0, blank_ = 0;
   GLint viewportU_ = -1, atlasU_ = -1;
+  struct {
+    GLint on, inverseViewProj, horizon, zenith, below;
+  } skyU_{};
   Vec2 viewport_{1.0f};
   std::vector<Vertex> vertices_;
-  GLuint texture_ = 0;
+  std::vector<Run> runs_;
   size_t quads_ = 0;
 };
 
