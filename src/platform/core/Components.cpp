@@ -7,7 +7,7 @@ namespace {
 template <class V>
 void traceValue(const Component& c, const char* kind, const V& value) {
   Trace& t = c.engine().trace();
-  if (t.on(kind)) t.emit(kind, &c.object(), {{"value", value}});
+  if (t.on(kind, &c.object())) t.emit(kind, &c.object(), {{"value", value}});
 }
 }  // namespace
 

@@ -77,7 +77,7 @@ void Engine::setListenerVolume(float volume) {
 }
 
 void Engine::playSound(const GameObject& source, const std::string& clip, float volume) {
-  if (trace_.on("sound")) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
+  if (trace_.on("sound", &source)) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
   audio_->playOnce(clip, volume);
 }
 

@@ -79,13 +79,23 @@ std::string GameObject::path() const {
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (engine_->trace().on("active")) engine_->trace().emit("active", this, {{"value", active}});
+  if (engine_->trace().on("active", this)) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
 }
 
 void GameObject::missingComponent(const std::type_info& type) const {
   raiseFault("object " + path() + " has no " + demangledTypeName(type));
+}
+
+bool GameObject::hasPath(std::string_view p) const {
+  for (const GameObject* o = this;; o = o->parent_) {
+    if (!p.ends_with(o->name_)) return false;
+    p.remove_suffix(o->name_.size());
+    if (!o->parent_) return p.empty();
+    if (!p.ends_with('/')) return false;
+    p.remove_suffix(1);
+  }
 }
 
 GameObject& GameObject::child(int index) const {
@@ -176,7 +186,7 @@ void GameObject::setRotation(Quat world) {
 void GameObject::placeAt(const GameObject& marker) {
   setPosition(marker.position());
   setRotation(marker.rotation());
-  if (engine_->trace().on("placed")) {
+  if (engine_->trace().on("placed", this)) {
     Vec3 p = position();
     Vec3 e = eulerDegreesFromQuat(rotation());
     engine_->trace().emit("placed", this,

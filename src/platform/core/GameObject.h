@@ -50,6 +50,8 @@ class GameObject {
   void setTag(std::string tag) { tag_ = std::move(tag); }
   // "Parent/Child/Grandchild" from the root.
   std::string path() const;
+  // path() == p, without building the path.
+  bool hasPath(std::string_view p) const;
 
   bool activeSelf() const { return active_; }
   bool live() const { return live_; }
