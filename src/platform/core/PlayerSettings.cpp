@@ -32,16 +32,25 @@ const PlayerSetting* findPlayerSetting(std::string_view key) {
 }
 
 int32_t readSetting(const SettingsStore& store, Log* log, std::string_view key) {
+  const PlayerSetting* s = findPlayerSetting(key);
+  // Read by several scripts every frame: a usable value is kept until the store changes.
+  struct Kept {
+    uint64_t revision = 0;
+    int32_t value = 0;
+  };
+  static std::vector<Kept> kept(playerSettings().size());
+  Kept* k = s ? &kept[static_cast<size_t>(s - playerSettings().data())] : nullptr;
+  if (k && k->revision == store.revision()) return k->value;
   const std::string name(key);
   const int32_t value = store.getInt(name);
-  const PlayerSetting* s = findPlayerSetting(key);
   if (!s) return value;
   // Read every frame by the rows and the camera: say it once per bad value, not once a frame.
   static std::map<std::string, int32_t, std::less<>> reported;
   auto it = reported.find(key);
   if (!store.hasKey(name) || (value >= 0 && value < s->steps)) {
     if (it != reported.end()) reported.erase(it);
-    return store.hasKey(name) ? value : s->fallback;
+    *k = Kept{store.revision(), store.hasKey(name) ? value : s->fallback};
+    return k->value;
   }
   if (log && (it == reported.end() || it->second != value)) {
     reported[name] = value;
