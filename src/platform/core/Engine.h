@@ -172,8 +172,14 @@ class Engine {
   std::unique_ptr<SceneSource> sceneSource_;
 
   std::vector<GameObject*> roots_;
-  std::vector<Script*> liveScripts_;  // in enable order; nullptr marks a removed entry
-  size_t removedScripts_ = 0;
+  // The live scripts with each per-frame hook (by Script::Hooks bit), in enable order; nullptr
+  // marks a removed entry.
+  struct HookList {
+    std::vector<Script*> scripts;
+    size_t removed = 0;
+  };
+  static constexpr size_t kFrameList = 0, kPhysicsList = 1, kLateList = 2;
+  HookList hookLists_[3];
   std::vector<Script*> pendingStarts_;
   std::vector<ObjectId> pendingDestroy_;
   std::deque<std::function<void()>> events_;
