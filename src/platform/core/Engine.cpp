@@ -378,13 +378,13 @@ void Engine::step(double unscaledDt) {
   // 3..8
   runStarts();
   runFixedSteps();
-  for (auto& s : systems_) s->input();
+  for (EngineSystem* s : inputSystems_) s->input();
   runFrameHooks();
   scheduler_.resumeDue();
-  for (auto& s : systems_) s->animate(time_.scaledDelta_);
+  for (EngineSystem* s : animateSystems_) s->animate(time_.scaledDelta_);
   runLateHooks();
-  for (auto& s : systems_) s->lateStep(unscaledDt);
-  for (auto& s : systems_) s->render();
+  for (EngineSystem* s : lateStepSystems_) s->lateStep(unscaledDt);
+  for (EngineSystem* s : renderSystems_) s->render();
   // 9. safe point
   atSafePoint_ = true;
   applyPendingLoad();
@@ -425,7 +425,7 @@ void Engine::runFixedSteps() {
       Script* s = scripts[i];
       if (s && s->started_) guard(*s, "onPhysicsStep", [s] { s->onPhysicsStep(); });
     }
-    for (auto& sys : systems_) sys->fixedStep(Time::kFixedStep);
+    for (EngineSystem* sys : fixedStepSystems_) sys->fixedStep(Time::kFixedStep);
   }
 }
 
