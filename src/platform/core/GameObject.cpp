@@ -10,58 +10,27 @@
 #include "platform/core/Script.h"
 
 namespace rc {
-namespace {
-
-// Every object of the process, by id. Generations come from one process-wide counter, so an id
-// from a destroyed object (or an engine that is gone) never resolves to another object.
-struct ObjectTable {
-  struct Slot {
-    GameObject* object = nullptr;
-    uint32_t gen = 0;
-  };
-  std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: index 0 is never handed out
-  std::vector<uint32_t> free;
-  uint32_t nextGen = 1;
-
-  ObjectId add(GameObject* o) {
-    uint32_t index;
-    if (!free.empty()) {
-      index = free.back();
-      free.pop_back();
-    } else {
-      index = static_cast<uint32_t>(slots.size());
-      slots.emplace_back();
-    }
-    slots[index] = Slot{o, nextGen++};
-    return ObjectId{index, slots[index].gen};
-  }
-  void remove(ObjectId id) {
-    if (id.index < slots.size() && slots[id.index].gen == id.gen) {
-      slots[id.index] = Slot{};
-      free.push_back(id.index);
-    }
-  }
-  GameObject* find(ObjectId id) const {
-    if (id.gen == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& s = slots[id.index];
-    return s.gen == id.gen ? s.object : nullptr;
-  }
-};
-
-ObjectTable& table() {
-  static ObjectTable t;
-  return t;
-}
-
-}  // namespace
 
 GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
-  id_ = table().add(this);
+  if (slots_.empty()) slots_.emplace_back();  // slot 0 stays empty: index 0 is never handed out
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[index] = Slot{this, nextGen_++};
+  id_ = ObjectId{index, slots_[index].gen};
 }
 
-GameObject::~GameObject() { table().remove(id_); }
-
-GameObject* GameObject::find(ObjectId id) { return table().find(id); }
+GameObject::~GameObject() {
+  if (id_.index < slots_.size() && slots_[id_.index].gen == id_.gen) {
+    slots_[id_.index] = Slot{};
+    freeSlots_.push_back(id_.index);
+  }
+}
 
 std::string GameObject::path() const {
   size_t size = name_.size();
