@@ -22,7 +22,8 @@ class Trace {
   using Sink = std::function<void(const Line& line)>;
   // Which kinds a sink takes; a sink without one takes every line.
   using Wants = std::function<bool(std::string_view kind)>;
-  // Which lines of a kind it takes, by the object they are about (nullptr: none).
+  // Which lines it takes, by kind and the object they are about (nullptr: none); where a sink
+  // has one, it decides alone for lines whose object is known.
   using WantsObject = std::function<bool(std::string_view kind, const GameObject* object)>;
 
   explicit Trace(const Time& time) : time_(time) {}
@@ -81,7 +82,8 @@ class Trace {
       return !wants || wants(kind);
     }
     bool takes(std::string_view kind, const GameObject* object) const {
-      return takes(kind) && (!wantsObject || wantsObject(kind, object));
+      if (!wantsObject) return takes(kind);
+      return !(owned && owner.expired()) && wantsObject(kind, object);
     }
   };
   void dropGone() const;
