@@ -169,8 +169,11 @@ void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
     localRotation_ = worldRotation;
     return;
   }
-  Quat inv = glm::inverse(parent_->rotation());
-  localPosition_ = inv * (worldPosition - parent_->position());
+  Vec3 parentPosition;
+  Quat parentRotation;
+  worldPose(*parent_, parentPosition, parentRotation);
+  const Quat inv = glm::inverse(parentRotation);
+  localPosition_ = inv * (worldPosition - parentPosition);
   localRotation_ = inv * worldRotation;
 }
 
