@@ -107,7 +107,7 @@ namespace {
 
 // The world pose in one walk up the parents, with the same operations in the same order as
 // position() and rotation() each would do (so the same bits), without walking twice per level.
-void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
+void poseOf(const GameObject& o, Vec3& position, Quat& rotation) {
   const GameObject* parent = o.parent();
   if (!parent) {
     position = o.localPosition();
@@ -116,18 +116,20 @@ void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
   }
   Vec3 p;
   Quat r;
-  worldPose(*parent, p, r);
+  poseOf(*parent, p, r);
   position = p + r * o.localPosition();
   rotation = r * o.localRotation();
 }
 
 }  // namespace
 
+void GameObject::worldPose(Vec3& position, Quat& rotation) const { poseOf(*this, position, rotation); }
+
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
   Vec3 p;
   Quat r;
-  worldPose(*parent_, p, r);
+  poseOf(*parent_, p, r);
   return p + r * localPosition_;
 }
 
@@ -171,7 +173,7 @@ void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
   }
   Vec3 parentPosition;
   Quat parentRotation;
-  worldPose(*parent_, parentPosition, parentRotation);
+  poseOf(*parent_, parentPosition, parentRotation);
   const Quat inv = glm::inverse(parentRotation);
   localPosition_ = inv * (worldPosition - parentPosition);
   localRotation_ = inv * worldRotation;

@@ -75,6 +75,8 @@ class GameObject {
   void setLocalRotation(Quat r);
   Vec3 position() const;
   Quat rotation() const;
+  // Both in one walk up the parents, bit for bit what position() and rotation() give.
+  void worldPose(Vec3& position, Quat& rotation) const;
   void setPosition(Vec3 world);
   void setRotation(Quat world);
   // Sets the world position, then the world rotation, to the marker's (traced as one "placed").
