@@ -149,9 +149,11 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario)
       origin_(engine.time().unscaledTime()),
       lastEnd_(origin_) {
   // The trace drops the sink once the recorder is gone, before it would call either function.
-  engine_.trace().addSink([rec = recorder_.get()](const Trace::Line& line) { rec->book.add(line); }, recorder_,
-                          [rec = recorder_.get()](std::string_view kind) { return rec->wants(kind); });
-  watchKinds();
+  engine_.trace().addSink(
+      [rec = recorder_.get()](const Trace::Line& line) { rec->book.add(line); }, recorder_,
+      [rec = recorder_.get()](std::string_view kind) { return rec->wants(kind); },
+      [rec = recorder_.get()](std::string_view kind, const GameObject* object) { return rec->wants(kind, object); });
+  watchTrace();
   earliestAt_.assign(scenario_.steps.size() + 1, std::numeric_limits<double>::infinity());
   for (size_t i = scenario_.steps.size(); i-- > 0;) {
     const auto& at = scenario_.steps[i].at;
@@ -167,14 +169,14 @@ ScenarioRunner::~ScenarioRunner() {
   recorder_->book = TraceBook();
 }
 
-void ScenarioRunner::watchKinds() {
+void ScenarioRunner::watchTrace() {
   Recorder& r = *recorder_;
-  r.kinds.clear();
+  r.watches.clear();
   r.all = false;
   for (size_t i = next_; i < scenario_.steps.size(); ++i)
-    for (std::string& kind : scenario_.steps[i].action->traceKinds()) {
-      if (kind.empty()) r.all = true;
-      if (std::find(r.kinds.begin(), r.kinds.end(), kind) == r.kinds.end()) r.kinds.push_back(std::move(kind));
+    for (TraceWatch& w : scenario_.steps[i].action->traceWatches()) {
+      if (w.kind.empty()) r.all = true;
+      r.watches.push_back(std::move(w));
     }
 }
 
@@ -218,7 +220,7 @@ void ScenarioRunner::advance() {
     lastEnd_ = now;
     scheduled_ = false;
     ++next_;
-    watchKinds();
+    watchTrace();
     // Later steps look no earlier than now, except those placed with "at".
     book.dropBefore(std::min(now, earliestAt_[next_]) - 1e-6);
   }

@@ -18,6 +18,7 @@
 
 #include "app/ScenarioStep.h"
 #include "app/TraceBook.h"
+#include "platform/core/GameObject.h"
 
 namespace rc {
 
@@ -81,12 +82,23 @@ class ScenarioRunner {
     TraceBook book;
     bool on = true;
     bool all = false;
-    std::vector<std::string> kinds;  // what the steps still to come read
+    std::vector<TraceWatch> watches;  // what the steps still to come read
     bool wants(std::string_view kind) const {
-      return on && (all || std::find(kinds.begin(), kinds.end(), kind) != kinds.end());
+      if (!on) return false;
+      if (all) return true;
+      for (const TraceWatch& w : watches)
+        if (w.kind == kind) return true;
+      return false;
+    }
+    bool wants(std::string_view kind, const GameObject* object) const {
+      if (!on) return false;
+      if (all) return true;
+      for (const TraceWatch& w : watches)
+        if (w.kind == kind && (!w.object || (object && object->hasPath(*w.object)))) return true;
+      return false;
     }
   };
-  void watchKinds();
+  void watchTrace();
 
   Engine& engine_;
   Scenario scenario_;

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ struct StepContext {
   double elapsed() const { return now() - start; }
 };
 
+// Trace lines a step reads: those of `kind` ("" stands for every kind), and with `object`, only
+// those about the object at that path.
+struct TraceWatch {
+  std::string kind;
+  std::optional<std::string> object;
+};
+
 class StepAction {
  public:
   virtual ~StepAction() = default;
@@ -53,9 +61,8 @@ class StepAction {
   virtual bool poll(StepContext& context) = 0;
   // The step is over, or the run stopped during it: let go of what it holds.
   virtual void release(Engine& /*engine*/) {}
-  // The trace kinds whose lines this step reads from the context (only those are recorded for
-  // it); "" stands for every kind.
-  virtual std::vector<std::string> traceKinds() const { return {}; }
+  // The trace lines this step reads from the context (only those are recorded for it).
+  virtual std::vector<TraceWatch> traceWatches() const { return {}; }
 };
 
 // The keys of one step, for its reader. Every error names the file, the step and the key.

@@ -177,7 +177,13 @@ class ExpectStep final : public StepAction {
     return d;
   }
 
-  std::vector<std::string> traceKinds() const override { return {kindOf(pattern_)}; }
+  // Lines of the kind about the pattern's object: what a match or the failure's nearest line
+  // can be.
+  std::vector<TraceWatch> traceWatches() const override {
+    TraceWatch w{kindOf(pattern_), std::nullopt};
+    if (const auto it = pattern_.find("object"); it != pattern_.end() && it->is_string()) w.object = it->get<std::string>();
+    return {std::move(w)};
+  }
 
   bool poll(StepContext& c) override {
     if (soFar_) within_ = std::max(0.0, c.now() - c.start);

@@ -26,7 +26,9 @@ void timer::onFrame() {
   currenttime -= deltaTime();
   const float shown = std::max(currenttime, 0.0f);
   const int minutes = static_cast<int>(std::floor(shown / 60.0f));
-  const int seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
+  // fmod is exact, so below 2^31 its whole seconds are the whole seconds' remainder.
+  const int seconds = shown < 2147483520.0f ? static_cast<int>(shown) % 60
+                                            : static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
   rc::Text& text = *countdowntext;
   if (minutes * 60 + seconds != shownSeconds_ || text.text() != shown_) {
     shownSeconds_ = minutes * 60 + seconds;

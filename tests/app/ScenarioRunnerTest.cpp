@@ -186,6 +186,31 @@ TEST(ScenarioRunnerLifetime, ARunnerTakesItsTraceSinkWithIt) {
   EXPECT_EQ(kept.size(), 2u);
 }
 
+// The runner asks the trace only for lines its steps still to come can read: the pattern's kind,
+// about the pattern's object when it names one.
+TEST(ScenarioRunnerLifetime, ARunnerTakesOnlyTheLinesItsStepsCanRead) {
+  Engine engine;
+  GameObject& hud = engine.createObject("Hud");
+  GameObject& label = engine.createObject("Label", &hud);
+  GameObject& other = engine.createObject("Other", &hud);
+  GameObject& slashed = engine.createObject("Label", &engine.createObject("Hud/Count"));
+  ScenarioRunner runner(engine, parseScenarioText(R"({"steps": [
+    {"wait": 0.1},
+    {"at": 0, "expect": {"kind": "text", "object": "Hud/Label", "value": "3"}, "within": 1},
+    {"at": 0, "expect": {"kind": "text", "object": "Hud/Count/Label", "value": "3"}, "within": 1},
+    {"at": 0, "expect_not": {"kind": "fault"}, "within": "so_far"}
+  ]})", "a.json"));
+  Trace& t = engine.trace();
+  EXPECT_TRUE(t.on("text", &label));
+  EXPECT_TRUE(t.on("text", &slashed));
+  EXPECT_FALSE(t.on("text", &other));
+  EXPECT_FALSE(t.on("text", &hud));
+  EXPECT_FALSE(t.on("text", nullptr));
+  EXPECT_FALSE(t.on("active", &label));
+  EXPECT_TRUE(t.on("fault", &other));
+  EXPECT_TRUE(t.on("fault", nullptr));
+}
+
 TEST(ScenarioRunnerLifetime, ARunnerDroppedMidStepLetsGoOfTheAxis) {
   Engine engine;
   {

@@ -7,7 +7,7 @@ namespace rc {
 
 void Animator::setBool(const std::string& name, bool value) {
   Trace& trace = engine().trace();
-  if (trace.on("param")) trace.emit("param", &object(), {{"name", name}, {"value", value}});
+  if (trace.on("param", &object())) trace.emit("param", &object(), {{"name", name}, {"value", value}});
   auto [it, added] = params_.try_emplace(name, value);
   if (!added) {
     if (it->second == value) return;

@@ -11,7 +11,7 @@ void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Engine& e = engine();
-  if (e.trace().on("enabled")) e.trace().emit("enabled", owner_, {{"component", typeName()}, {"value", enabled}});
+  if (e.trace().on("enabled", owner_)) e.trace().emit("enabled", owner_, {{"component", typeName()}, {"value", enabled}});
   enabledChanged();
 }
 

@@ -7,7 +7,7 @@ namespace {
 template <class V>
 void traceValue(const Component& c, const char* kind, const V& value) {
   Trace& t = c.engine().trace();
-  if (t.on(kind)) t.emit(kind, &c.object(), {{"value", value}});
+  if (t.on(kind, &c.object())) t.emit(kind, &c.object(), {{"value", value}});
 }
 }  // namespace
 
@@ -38,9 +38,9 @@ void Button::setInteractable(bool interactable) {
   traceValue(*this, "interactable", interactable);
 }
 
-void Text::setText(std::string text) {
+void Text::setText(std::string_view text) {
   if (text_ == text) return;
-  text_ = std::move(text);
+  text_.assign(text);  // labels that change every frame keep their buffer
   traceValue(*this, "text", text_);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -94,7 +95,7 @@ class Text final : public Component {
   std::string typeName() const override { return "Text"; }
   // UTF-8.
   const std::string& text() const { return text_; }
-  void setText(std::string text);
+  void setText(std::string_view text);
   float fontSize = 28.0f;
   Color color{1.0f};
   enum class Align { Left, Center, Right } align = Align::Center;

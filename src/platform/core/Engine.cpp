@@ -77,7 +77,7 @@ void Engine::setListenerVolume(float volume) {
 }
 
 void Engine::playSound(const GameObject& source, const std::string& clip, float volume) {
-  if (trace_.on("sound")) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
+  if (trace_.on("sound", &source)) trace_.emit("sound", &source, {{"clip", clip}, {"volume", volume}});
   audio_->playOnce(clip, volume);
 }
 
@@ -173,6 +173,8 @@ void Engine::propagateLive(GameObject& o) {
 
 void Engine::scriptAdded(GameObject& object, Script& script) {
   if (!script.class_) script.class_ = ClassRegistry::instance().find(std::type_index(typeid(script)));
+  const ClassInfoBase* c = script.class_;
+  script.hooks_ = c && c->type && *c->type == typeid(script) ? c->hooks : static_cast<uint8_t>(Script::kAllHooks);
   if (object.live_ && script.enabled()) enableScript(script);
 }
 
@@ -183,16 +185,24 @@ void Engine::componentAdded(GameObject& object, Component& component) {
 void Engine::registerScript(Script& script) {
   if (script.registered_) return;
   script.registered_ = true;
-  script.liveIndex_ = liveScripts_.size();
-  liveScripts_.push_back(&script);
+  static_assert(Script::kFrameHook == 1u << kFrameList && Script::kPhysicsHook == 1u << kPhysicsList &&
+                Script::kLateHook == 1u << kLateList);
+  for (size_t h = 0; h < std::size(hookLists_); ++h)
+    if (script.hooks_ & (1u << h)) {
+      script.hookIndex_[h] = hookLists_[h].scripts.size();
+      hookLists_[h].scripts.push_back(&script);
+    }
   if (!script.started_) pendingStarts_.push_back(&script);
 }
 
 void Engine::unregisterScript(Script& script) {
   if (!script.registered_) return;
   script.registered_ = false;
-  liveScripts_[script.liveIndex_] = nullptr;
-  ++removedScripts_;
+  for (size_t h = 0; h < std::size(hookLists_); ++h)
+    if (script.hooks_ & (1u << h)) {
+      hookLists_[h].scripts[script.hookIndex_[h]] = nullptr;
+      ++hookLists_[h].removed;
+    }
   auto it = std::find(pendingStarts_.begin(), pendingStarts_.end(), &script);
   if (it != pendingStarts_.end()) *it = nullptr;
 }
@@ -368,23 +378,25 @@ void Engine::step(double unscaledDt) {
   // 3..8
   runStarts();
   runFixedSteps();
-  for (auto& s : systems_) s->input();
+  for (EngineSystem* s : inputSystems_) s->input();
   runFrameHooks();
   scheduler_.resumeDue();
-  for (auto& s : systems_) s->animate(time_.scaledDelta_);
+  for (EngineSystem* s : animateSystems_) s->animate(time_.scaledDelta_);
   runLateHooks();
-  for (auto& s : systems_) s->lateStep(unscaledDt);
-  for (auto& s : systems_) s->render();
+  for (EngineSystem* s : lateStepSystems_) s->lateStep(unscaledDt);
+  for (EngineSystem* s : renderSystems_) s->render();
   // 9. safe point
   atSafePoint_ = true;
   applyPendingLoad();
   atSafePoint_ = false;
   applyDestroys();
   trace_.flush();
-  if (removedScripts_ > 64 && removedScripts_ * 2 > liveScripts_.size()) {
-    liveScripts_.erase(std::remove(liveScripts_.begin(), liveScripts_.end(), nullptr), liveScripts_.end());
-    for (size_t i = 0; i < liveScripts_.size(); ++i) liveScripts_[i]->liveIndex_ = i;
-    removedScripts_ = 0;
+  for (size_t h = 0; h < std::size(hookLists_); ++h) {
+    HookList& l = hookLists_[h];
+    if (l.removed <= 64 || l.removed * 2 <= l.scripts.size()) continue;
+    l.scripts.erase(std::remove(l.scripts.begin(), l.scripts.end(), nullptr), l.scripts.end());
+    for (size_t i = 0; i < l.scripts.size(); ++i) l.scripts[i]->hookIndex_[h] = i;
+    l.removed = 0;
   }
 }
 
@@ -408,24 +420,27 @@ void Engine::runFixedSteps() {
     }
     time_.fixedAccumulator_ -= Time::kFixedStep;
     ++steps;
-    for (size_t i = 0; i < liveScripts_.size(); ++i) {
-      Script* s = liveScripts_[i];
+    const std::vector<Script*>& scripts = hookLists_[kPhysicsList].scripts;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+      Script* s = scripts[i];
       if (s && s->started_) guard(*s, "onPhysicsStep", [s] { s->onPhysicsStep(); });
     }
-    for (auto& sys : systems_) sys->fixedStep(Time::kFixedStep);
+    for (EngineSystem* sys : fixedStepSystems_) sys->fixedStep(Time::kFixedStep);
   }
 }
 
 void Engine::runFrameHooks() {
-  for (size_t i = 0; i < liveScripts_.size(); ++i) {
-    Script* s = liveScripts_[i];
+  const std::vector<Script*>& scripts = hookLists_[kFrameList].scripts;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    Script* s = scripts[i];
     if (s && s->started_) guard(*s, "onFrame", [s] { s->onFrame(); });
   }
 }
 
 void Engine::runLateHooks() {
-  for (size_t i = 0; i < liveScripts_.size(); ++i) {
-    Script* s = liveScripts_[i];
+  const std::vector<Script*>& scripts = hookLists_[kLateList].scripts;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    Script* s = scripts[i];
     if (s && s->started_) guard(*s, "onLateStep", [s] { s->onLateStep(); });
   }
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -68,7 +69,16 @@ class Engine {
   template <class T>
   T& addSystem(std::unique_ptr<T> system) {
     T& ref = *system;
+    EngineSystem* base = system.get();
     systems_.push_back(std::move(system));
+    // A frame calls only the steps a final class overrides (the others do nothing).
+    using S = EngineSystem;
+    constexpr bool known = std::is_final_v<T>;
+    if (!known || !std::is_same_v<decltype(&T::fixedStep), void (S::*)(double)>) fixedStepSystems_.push_back(base);
+    if (!known || !std::is_same_v<decltype(&T::input), void (S::*)()>) inputSystems_.push_back(base);
+    if (!known || !std::is_same_v<decltype(&T::animate), void (S::*)(double)>) animateSystems_.push_back(base);
+    if (!known || !std::is_same_v<decltype(&T::lateStep), void (S::*)(double)>) lateStepSystems_.push_back(base);
+    if (!known || !std::is_same_v<decltype(&T::render), void (S::*)()>) renderSystems_.push_back(base);
     return ref;
   }
   // The frontend is about to draw the frame.
@@ -168,12 +178,19 @@ class Engine {
   std::unique_ptr<AudioOut> audio_;
   std::unique_ptr<SystemOut> system_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<EngineSystem*> fixedStepSystems_, inputSystems_, animateSystems_, lateStepSystems_, renderSystems_;
   SequenceScheduler scheduler_{&time_.scaled_};
   std::unique_ptr<SceneSource> sceneSource_;
 
   std::vector<GameObject*> roots_;
-  std::vector<Script*> liveScripts_;  // in enable order; nullptr marks a removed entry
-  size_t removedScripts_ = 0;
+  // The live scripts with each per-frame hook (by Script::Hooks bit), in enable order; nullptr
+  // marks a removed entry.
+  struct HookList {
+    std::vector<Script*> scripts;
+    size_t removed = 0;
+  };
+  static constexpr size_t kFrameList = 0, kPhysicsList = 1, kLateList = 2;
+  HookList hookLists_[3];
   std::vector<Script*> pendingStarts_;
   std::vector<ObjectId> pendingDestroy_;
   std::deque<std::function<void()>> events_;

@@ -10,58 +10,27 @@
 #include "platform/core/Script.h"
 
 namespace rc {
-namespace {
-
-// Every object of the process, by id. Generations come from one process-wide counter, so an id
-// from a destroyed object (or an engine that is gone) never resolves to another object.
-struct ObjectTable {
-  struct Slot {
-    GameObject* object = nullptr;
-    uint32_t gen = 0;
-  };
-  std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: index 0 is never handed out
-  std::vector<uint32_t> free;
-  uint32_t nextGen = 1;
-
-  ObjectId add(GameObject* o) {
-    uint32_t index;
-    if (!free.empty()) {
-      index = free.back();
-      free.pop_back();
-    } else {
-      index = static_cast<uint32_t>(slots.size());
-      slots.emplace_back();
-    }
-    slots[index] = Slot{o, nextGen++};
-    return ObjectId{index, slots[index].gen};
-  }
-  void remove(ObjectId id) {
-    if (id.index < slots.size() && slots[id.index].gen == id.gen) {
-      slots[id.index] = Slot{};
-      free.push_back(id.index);
-    }
-  }
-  GameObject* find(ObjectId id) const {
-    if (id.gen == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& s = slots[id.index];
-    return s.gen == id.gen ? s.object : nullptr;
-  }
-};
-
-ObjectTable& table() {
-  static ObjectTable t;
-  return t;
-}
-
-}  // namespace
 
 GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
-  id_ = table().add(this);
+  if (slots_.empty()) slots_.emplace_back();  // slot 0 stays empty: index 0 is never handed out
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[index] = Slot{this, nextGen_++};
+  id_ = ObjectId{index, slots_[index].gen};
 }
 
-GameObject::~GameObject() { table().remove(id_); }
-
-GameObject* GameObject::find(ObjectId id) { return table().find(id); }
+GameObject::~GameObject() {
+  if (id_.index < slots_.size() && slots_[id_.index].gen == id_.gen) {
+    slots_[id_.index] = Slot{};
+    freeSlots_.push_back(id_.index);
+  }
+}
 
 std::string GameObject::path() const {
   size_t size = name_.size();
@@ -79,13 +48,23 @@ std::string GameObject::path() const {
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (engine_->trace().on("active")) engine_->trace().emit("active", this, {{"value", active}});
+  if (engine_->trace().on("active", this)) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
 }
 
 void GameObject::missingComponent(const std::type_info& type) const {
   raiseFault("object " + path() + " has no " + demangledTypeName(type));
+}
+
+bool GameObject::hasPath(std::string_view p) const {
+  for (const GameObject* o = this;; o = o->parent_) {
+    if (!p.ends_with(o->name_)) return false;
+    p.remove_suffix(o->name_.size());
+    if (!o->parent_) return p.empty();
+    if (!p.ends_with('/')) return false;
+    p.remove_suffix(1);
+  }
 }
 
 GameObject& GameObject::child(int index) const {
@@ -128,7 +107,7 @@ namespace {
 
 // The world pose in one walk up the parents, with the same operations in the same order as
 // position() and rotation() each would do (so the same bits), without walking twice per level.
-void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
+void poseOf(const GameObject& o, Vec3& position, Quat& rotation) {
   const GameObject* parent = o.parent();
   if (!parent) {
     position = o.localPosition();
@@ -137,18 +116,20 @@ void worldPose(const GameObject& o, Vec3& position, Quat& rotation) {
   }
   Vec3 p;
   Quat r;
-  worldPose(*parent, p, r);
+  poseOf(*parent, p, r);
   position = p + r * o.localPosition();
   rotation = r * o.localRotation();
 }
 
 }  // namespace
 
+void GameObject::worldPose(Vec3& position, Quat& rotation) const { poseOf(*this, position, rotation); }
+
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
   Vec3 p;
   Quat r;
-  worldPose(*parent_, p, r);
+  poseOf(*parent_, p, r);
   return p + r * localPosition_;
 }
 
@@ -176,7 +157,7 @@ void GameObject::setRotation(Quat world) {
 void GameObject::placeAt(const GameObject& marker) {
   setPosition(marker.position());
   setRotation(marker.rotation());
-  if (engine_->trace().on("placed")) {
+  if (engine_->trace().on("placed", this)) {
     Vec3 p = position();
     Vec3 e = eulerDegreesFromQuat(rotation());
     engine_->trace().emit("placed", this,
@@ -190,8 +171,11 @@ void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
     localRotation_ = worldRotation;
     return;
   }
-  Quat inv = glm::inverse(parent_->rotation());
-  localPosition_ = inv * (worldPosition - parent_->position());
+  Vec3 parentPosition;
+  Quat parentRotation;
+  poseOf(*parent_, parentPosition, parentRotation);
+  const Quat inv = glm::inverse(parentRotation);
+  localPosition_ = inv * (worldPosition - parentPosition);
   localRotation_ = inv * worldRotation;
 }
 

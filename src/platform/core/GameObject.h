@@ -41,7 +41,11 @@ class GameObject {
   ~GameObject();
 
   // Resolves an id made anywhere in this process; nullptr once the object is destroyed.
-  static GameObject* find(ObjectId id);
+  static GameObject* find(ObjectId id) {
+    if (id.gen == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.gen == id.gen ? s.object : nullptr;
+  }
 
   ObjectId id() const { return id_; }
   Engine& engine() const { return *engine_; }
@@ -50,6 +54,8 @@ class GameObject {
   void setTag(std::string tag) { tag_ = std::move(tag); }
   // "Parent/Child/Grandchild" from the root.
   std::string path() const;
+  // path() == p, without building the path.
+  bool hasPath(std::string_view p) const;
 
   bool activeSelf() const { return active_; }
   bool live() const { return live_; }
@@ -69,6 +75,8 @@ class GameObject {
   void setLocalRotation(Quat r);
   Vec3 position() const;
   Quat rotation() const;
+  // Both in one walk up the parents, bit for bit what position() and rotation() give.
+  void worldPose(Vec3& position, Quat& rotation) const;
   void setPosition(Vec3 world);
   void setRotation(Quat world);
   // Sets the world position, then the world rotation, to the marker's (traced as one "placed").
@@ -134,6 +142,15 @@ class GameObject {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
   static inline uint64_t moves_ = 0;
+  // Every object of the process, by id. Generations come from one process-wide counter, so an
+  // id from a destroyed object (or an engine that is gone) never resolves to another object.
+  struct Slot {
+    GameObject* object = nullptr;
+    uint32_t gen = 0;
+  };
+  static inline std::vector<Slot> slots_;
+  static inline std::vector<uint32_t> freeSlots_;
+  static inline uint32_t nextGen_ = 1;
   template <class T, class C>
   static const std::type_info& typeOf(const C* c) {
     return *c->type_;

@@ -31,8 +31,9 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
     a = axes_.insert(axes_.end(), Axis{std::string(axis), {}});
   }
   auto& sources = a->sources;
-  auto held = byName(sources, source);
-  const bool found = held != sources.end() && held->name == source;
+  // A source already held is found by equality, which mostly stops at the length.
+  auto held = std::find_if(sources.begin(), sources.end(), [source](const Source& e) { return e.name == source; });
+  const bool found = held != sources.end();
   if (value == 0.0f) {
     if (found) sources.erase(held);
     return;
@@ -41,7 +42,7 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
   if (found)
     held->value = clamped;
   else
-    sources.insert(held, Source{std::string(source), clamped});
+    sources.insert(byName(sources, source), Source{std::string(source), clamped});
 }
 
 void Input::clearSource(std::string_view source) {

@@ -16,8 +16,7 @@ std::string demangledTypeName(const std::type_info& type) {
   return colon == std::string::npos ? s : s.substr(colon + 2);
 }
 
-GameObject& SceneObjectRef::get() const {
-  if (GameObject* o = GameObject::find(id_)) return *o;
+void SceneObjectRef::missing() const {
   std::string who = label_ ? label_ : "reference";
   raiseFault(id_.null() ? who + " is empty" : who + " refers to a destroyed object");
 }

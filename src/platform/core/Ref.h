@@ -19,7 +19,10 @@ class SceneObjectRef {
   SceneObjectRef(const GameObject& object) : id_(object.id()) {}  // NOLINT: implicit by design
   explicit SceneObjectRef(ObjectId id, const char* label = nullptr) : id_(id), label_(label) {}
 
-  GameObject& get() const;
+  GameObject& get() const {
+    if (GameObject* o = GameObject::find(id_)) return *o;
+    missing();
+  }
   GameObject* operator->() const { return &get(); }
   GameObject& operator*() const { return get(); }
   // nullptr when empty or destroyed; for engine code, not for scripts.
@@ -31,6 +34,7 @@ class SceneObjectRef {
   const char* label() const { return label_; }
 
  private:
+  [[noreturn]] void missing() const;
   ObjectId id_;
   const char* label_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -61,6 +62,9 @@ class ClassInfoBase {
   // A class's `static void resetOnLoad()`, when it has one: its class-wide state starts
   // afresh on every scene load (docs/decisions.md).
   void (*resetOnLoad)() = nullptr;
+  // The class itself, and which of the per-frame hooks it overrides (Script::Hooks).
+  const std::type_info* type = nullptr;
+  uint8_t hooks = Script::kAllHooks;
 
  protected:
   std::string name_;
@@ -115,6 +119,12 @@ class ClassRegistry {
     auto info = std::make_unique<ClassInfo<T>>(name);
     T::reflect(*info);
     if constexpr (requires { T::resetOnLoad(); }) info->resetOnLoad = &T::resetOnLoad;
+    // A hook the class does not override names Script's own, which does nothing.
+    using Hook = void (Script::*)();
+    info->type = &typeid(T);
+    info->hooks = static_cast<uint8_t>((std::is_same_v<decltype(&T::onFrame), Hook> ? 0 : Script::kFrameHook) |
+                                       (std::is_same_v<decltype(&T::onPhysicsStep), Hook> ? 0 : Script::kPhysicsHook) |
+                                       (std::is_same_v<decltype(&T::onLateStep), Hook> ? 0 : Script::kLateHook));
     return addInfo(std::type_index(typeid(T)), std::move(info));
   }
   const ClassInfoBase* find(const std::string& name) const;

@@ -31,6 +31,9 @@ class Script : public Component {
   virtual void onDisable() {}
   virtual void onContact(GameObject& /*other*/) {}
 
+  // The per-frame hooks a class overrides; the engine calls no others.
+  enum Hooks : uint8_t { kFrameHook = 1, kPhysicsHook = 2, kLateHook = 4, kAllHooks = 7 };
+
   bool started() const { return started_; }
   // Live: the object is live and the script enabled.
   bool live() const;
@@ -59,9 +62,10 @@ class Script : public Component {
   void enabledChanged() override;
 
   const ClassInfoBase* class_ = nullptr;
+  uint8_t hooks_ = kAllHooks;
   bool started_ = false;
   bool registered_ = false;  // in the engine's list of live scripts
-  size_t liveIndex_ = 0;
+  size_t hookIndex_[3] = {};  // where it is in the engine's hook lists
   std::vector<TimedSequence::Handle> sequences_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The persisted store of signed 32-bit integers under case-sensitive keys.
 // An absent key reads 0. A write returns only once it is durable.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,20 +26,25 @@ class SettingsStore {
   // The engine traces every write through this; at most one observer.
   void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
   // Goes up whenever a value may have changed, so readers that derive state from many keys
-  // (input bindings, the touch layout) rebuild it only then.
+  // (input bindings, the touch layout) rebuild it only then. No two stores of the process share
+  // a revision, so a reader may key what it keeps on the revision alone.
   uint64_t revision() const { return revision_; }
 
  protected:
   void notifyWrite(const std::string& key, int32_t value) {
-    ++revision_;
+    revision_ = nextRevision();
     if (observer_) observer_(key, value);
   }
   // Values changed without a write of this process (another file was read in).
-  void valuesReplaced() { ++revision_; }
+  void valuesReplaced() { revision_ = nextRevision(); }
 
  private:
+  static uint64_t nextRevision() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   WriteObserver observer_;
-  uint64_t revision_ = 0;
+  uint64_t revision_ = nextRevision();
 };
 
 // Keeps values for one run only: tests and `--store :memory:`.

@@ -82,7 +82,7 @@ bool Trace::flushFile() {
 }
 
 void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
-  if (!on(kind)) return;
+  if (!on(kind, object)) return;
   Line line = Line::object();
   auto& members = line.get_ref<Line::object_t&>();
   auto& extra = fields.get_ref<Line::object_t&>();
@@ -107,7 +107,7 @@ void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
   for (size_t i = 0; i < n; ++i) members.emplace_back(sorted[i]->first, std::move(sorted[i]->second));
   ++emitting_;
   for (auto& s : sinks_)
-    if (s.takes(kind)) s.sink(line);
+    if (s.takes(kind, object)) s.sink(line);
   --emitting_;
 }
 

@@ -12,7 +12,12 @@ inline btQuaternion toBullet(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 fromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat fromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 // The object's world pose.
-inline btTransform worldPose(const GameObject& o) { return btTransform(toBullet(o.rotation()), toBullet(o.position())); }
+inline btTransform worldPose(const GameObject& o) {
+  Vec3 position;
+  Quat rotation;
+  o.worldPose(position, rotation);
+  return btTransform(toBullet(rotation), toBullet(position));
+}
 inline btTransform offset(Vec3 v) { return btTransform(btQuaternion::getIdentity(), toBullet(v)); }
 
 }  // namespace rc

@@ -34,9 +34,16 @@ void Autopilot::cancel() {
   release();
 }
 
+// Only the autopilot feeds its source, so what it gave an axis last is what the axis holds.
+void Autopilot::give(const char* axis, float& given, float value) {
+  if (value == given) return;
+  given = value;
+  engine_.input().setAxis(axis, kSource, value);
+}
+
 void Autopilot::release() {
-  engine_.input().setAxis("Horizontal", kSource, 0.0f);
-  engine_.input().setAxis("Vertical", kSource, 0.0f);
+  give("Horizontal", steerGiven_, 0.0f);
+  give("Vertical", throttleGiven_, 0.0f);
 }
 
 void Autopilot::input() {
@@ -76,8 +83,8 @@ void Autopilot::input() {
   }
   float throttle = std::clamp((wanted - speed) * 0.5f, -1.0f, 1.0f);
   if (throttle < 0.0f && speed < kStopped) throttle = 0.0f;  // braking, never reversing
-  engine_.input().setAxis("Horizontal", kSource, steer);
-  engine_.input().setAxis("Vertical", kSource, throttle);
+  give("Horizontal", steerGiven_, steer);
+  give("Vertical", throttleGiven_, throttle);
 }
 
 }  // namespace rc

@@ -35,6 +35,7 @@ class Autopilot final : public EngineSystem {
 
  private:
   void release();
+  void give(const char* axis, float& given, float value);
 
   Engine& engine_;
   VehicleSystem& vehicles_;
@@ -44,6 +45,8 @@ class Autopilot final : public EngineSystem {
   float distance_ = -1.0f;
   State state_ = State::Idle;
   std::string why_;
+  float steerGiven_ = 0.0f;  // what the autopilot's source holds on each axis
+  float throttleGiven_ = 0.0f;
 };
 
 }  // namespace rc

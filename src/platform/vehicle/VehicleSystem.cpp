@@ -247,12 +247,14 @@ void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
   const int n = static_cast<int>(v.wheels.size());
   for (int i = 0; i < n; ++i) {
     const WheelSpec& w = v.wheels[static_cast<size_t>(i)];
-    car.setSteeringValue(w.steer ? r.steer * kDegrees : 0.0f, i);
-    car.applyEngineForce(w.drive && drivenWheels ? engine / static_cast<float>(drivenWheels) : 0.0f, i);
+    // What Bullet's per-wheel setters write, without a call each.
+    btWheelInfo& wheel = car.m_wheelInfo[i];
+    wheel.m_steering = w.steer ? r.steer * kDegrees : 0.0f;
+    wheel.m_engineForce = w.drive && drivenWheels ? engine / static_cast<float>(drivenWheels) : 0.0f;
     // Bullet takes a brake as the impulse a wheel may spend in one step.
     float force = brake / static_cast<float>(n);
     if (handbrake && w.handbrake) force += v.handbrakeForce / static_cast<float>(handWheels);
-    car.setBrake(force * dt, i);
+    wheel.m_brake = force * dt;
   }
   v.state.driven = driven;
   v.state.speed = speed;

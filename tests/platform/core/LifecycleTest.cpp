@@ -57,6 +57,33 @@ class Faulty : public Script {
 };
 RC_SCRIPT(Faulty);
 
+// Registered classes with some of the per-frame hooks each: the engine calls a class's own.
+class HookStepper : public Script {
+ public:
+  void onPhysicsStep() override { note("physics"); }
+  void onFrame() override { note("frame"); }
+  static void reflect(ClassInfo<HookStepper>&) {}
+
+ protected:
+  void note(const char* hook) {
+    if (gCalls) gCalls->push_back(object().name() + "." + hook);
+  }
+};
+RC_SCRIPT(HookStepper);
+
+class HookTwin : public HookStepper {
+ public:
+  static void reflect(ClassInfo<HookTwin>&) {}
+};
+RC_SCRIPT(HookTwin);
+
+class HookLate : public HookStepper {
+ public:
+  void onLateStep() override { note("late"); }
+  static void reflect(ClassInfo<HookLate>&) {}
+};
+RC_SCRIPT(HookLate);
+
 class LifecycleTest : public EngineTest {
  protected:
   LifecycleTest() { gCalls = &calls; }
@@ -70,6 +97,22 @@ TEST_F(LifecycleTest, EnableAtOnceStartBeforeTheFirstStepsThenFrames) {
   EXPECT_EQ(calls, (std::vector<std::string>{"A.enable"}));
   engine.step(0.02);
   EXPECT_EQ(calls, (std::vector<std::string>{"A.enable", "A.start", "A.physics", "A.frame"}));
+}
+
+TEST_F(LifecycleTest, EachHookRunsInEnableOrderForTheClassesThatHaveIt) {
+  HookStepper& a = engine.createObject("A").add<HookStepper>();
+  engine.createObject("B").add<HookLate>();
+  engine.createObject("C").add<HookTwin>();
+  engine.step(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"A.physics", "B.physics", "C.physics", "A.frame", "B.frame", "C.frame",
+                                             "B.late"}));
+  // Enabled again, A comes last in every hook.
+  a.setEnabled(false);
+  a.setEnabled(true);
+  calls.clear();
+  engine.step(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"B.physics", "C.physics", "A.physics", "B.frame", "C.frame", "A.frame",
+                                             "B.late"}));
 }
 
 TEST_F(LifecycleTest, ParentDeactivationDisablesChildrenAndStartRunsOnce) {
