@@ -1,5 +1,8 @@
 #include "platform/core/Reflect.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace rc {
 
 const FieldInfo* ClassInfoBase::findField(const std::string& name) const {
@@ -20,6 +23,12 @@ ClassRegistry& ClassRegistry::instance() {
 }
 
 bool ClassRegistry::addInfo(std::type_index type, std::unique_ptr<ClassInfoBase> info) {
+  // Scenes name scripts by class name, so two classes under one name is a build fault; replacing
+  // the first would leave its type entry pointing at freed memory.
+  if (byName_.count(info->name())) {
+    std::fprintf(stderr, "roadcrew: two script classes are registered as \"%s\"\n", info->name().c_str());
+    std::abort();
+  }
   const ClassInfoBase* raw = info.get();
   byName_[info->name()] = std::move(info);
   byType_[type] = raw;

@@ -249,6 +249,11 @@ TEST_F(LifecycleTest, PressRunsBindingsOnlyForALiveInteractableButton) {
   EXPECT_TRUE(calls.empty());
 }
 
+// A second class under a name already taken stops the program at once, naming it.
+TEST(ClassRegistryDeathTest, ASecondClassUnderATakenNameStopsTheProgram) {
+  EXPECT_DEATH(ClassRegistry::instance().add<HookTwin>("Recorder"), "two script classes are registered as \"Recorder\"");
+}
+
 TEST_F(LifecycleTest, ReferencesToDestroyedObjectsReadAsFaults) {
   auto& a = engine.createObject("A");
   SceneObjectRef ref(a);
