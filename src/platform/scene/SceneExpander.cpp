@@ -522,7 +522,13 @@ class Expander {
       }
       auto p = cur->find("prefab");
       if (p == cur->end()) break;
-      cur = &tree_->keep(instance(*cur, *p, slot));
+      Instance made = instance(*cur, *p, slot);
+      if (made.body) {
+        plainInstance(*cur, *made.body, slot, depth, addPosition, addRotation);
+        prefabStack_.resize(stackBefore);
+        return;
+      }
+      cur = &tree_->keep(std::move(made.merged));
     }
     plain(*cur, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
@@ -538,9 +544,14 @@ class Expander {
     plain(j, slot, depth, addPosition, addRotation);
   }
 
-  // The prefab's object with the parameters put in; the instance's own keys replace the
-  // prefab's, its children come after the prefab's.
-  json instance(json& inst, const json& prefabName, const Slot& slot) {
+  // The prefab's object with the parameters put in, to be read with the instance's keys over
+  // it (`body`); or, when it is itself an instance or a repeat, made into an object of its own
+  // (`merged`): the instance's own keys replace the prefab's, its children come after the prefab's.
+  struct Instance {
+    const json* body = nullptr;
+    json merged;
+  };
+  Instance instance(json& inst, const json& prefabName, const Slot& slot) {
     const Label label = labelOf(inst, slot);
     if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
     const std::string& name = prefabName.get_ref<const std::string&>();
@@ -557,7 +568,18 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    json body = shallow(real(bodyOf(found->second, params)));
+    const json made = bodyOf(found->second, params);
+    const json& from = real(made);
+    if (!from.contains("prefab") && !from.contains("repeat")) {
+      if (auto kids = inst.find("children"); kids != inst.end()) {
+        if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
+        if (auto its = from.find("children"); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
+          fail(label, "children", "the children of prefab " + name + " are not an array");
+      }
+      prefabStack_.push_back(&found->first);
+      return Instance{&from, json()};
+    }
+    json body = shallow(from);
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       const ObjectKey kind = objectKey(key);
@@ -577,7 +599,7 @@ class Expander {
         for (auto& kid : it.value()) kids.push_back(std::move(kid));
     }
     prefabStack_.push_back(&found->first);
-    return body;
+    return Instance{nullptr, std::move(body)};
   }
 
   // The prefab's object with the parameters put in: the same copy again for the same values.
@@ -650,69 +672,129 @@ class Expander {
     return out;
   }
 
+  // An object's children: its own list, or a prefab's followed by its instance's. Owned lists
+  // are read as entries of this node's own; shared ones where they are.
+  struct Kids {
+    struct List {
+      json* own = nullptr;
+      const json* shared = nullptr;
+    };
+    List lists[2];
+    int count = 0;
+    template <class J>
+    void add(J& v) {
+      List& l = lists[count++];
+      if constexpr (!std::is_const_v<J>) {
+        if (!v.is_binary()) {
+          l.own = &v;
+          return;
+        }
+      }
+      l.shared = &real(v);
+    }
+  };
+
   // An object without prefab or repeat left: becomes one node, then its children.
   // `J` is json for an object this node owns, which may change; const json for one that copies
   // share, which holds no shared value.
   template <class J>
   void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json& cj = j;
+    auto nm = cj.find("name");
+    const uint32_t n = addNode(nm == cj.end() ? nullptr : &*nm, slot);
+    Vec3 position(0.0f), rotation(0.0f);
+    Kids kids;
+    for (auto it = j.begin(); it != j.end(); ++it) member(it.key(), it.value(), At{n}, position, rotation, kids);
+    finish(n, kids, depth, position + addPosition, addRotation * quatFromEulerDegrees(rotation));
+  }
+
+  // A prefab instance read as the object it stands for, without making that object: the
+  // instance's keys (but prefab and args) replace the prefab's, its children come after the
+  // prefab's. Both key lists are in order, so members are read in the order of the merged object.
+  void plainInstance(json& inst, const json& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json* nm = nullptr;
+    if (auto own = inst.find("name"); own != inst.end()) nm = &*own;
+    else if (auto its = body.find("name"); its != body.end()) nm = &*its;
+    const uint32_t n = addNode(nm, slot);
+    Vec3 position(0.0f), rotation(0.0f);
+    Kids kids;
+    const auto& from = body.get_ref<const json::object_t&>();
+    auto b = from.begin();
+    for (auto it = inst.begin(); it != inst.end(); ++it) {
+      const std::string& key = it.key();
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
+      for (; b != from.end() && b->first < key; ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+      const bool both = b != from.end() && b->first == key;
+      if (kind == ObjectKey::Children) {
+        if (both && !real(b->second).is_null()) kids.add(b->second);
+        kids.add(it.value());
+      } else {
+        member(key, it.value(), At{n}, position, rotation, kids);
+      }
+      if (both) ++b;
+    }
+    for (; b != from.end(); ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+    finish(n, kids, depth, position + addPosition, addRotation * quatFromEulerDegrees(rotation));
+  }
+
+  uint32_t addNode(const json* nm, const Slot& slot) {
     if (tree_->nodes().size() >= kMaxObjects)
       fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
     auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
-    const json& cj = j;
-    auto nm = cj.find("name");
-    if (nm == cj.end()) fail(unnamed(), "name", "missing");
+    if (!nm) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
     const std::string& name = nm->get_ref<const std::string&>();
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
     if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
     if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
-    const uint32_t n = tree_->add(name, slot.parent);
-    const At path{n};
+    return tree_->add(name, slot.parent);
+  }
 
-    Vec3 position(0.0f), rotation(0.0f);
-    J* children = nullptr;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      J& v = it.value();
-      const json& rv = real(v);
-      const ObjectKey kind = objectKey(key);
-      if (kind == ObjectKey::Name) {
-      } else if (kind == ObjectKey::Tag) {
-        if (!v.is_string()) fail(path, key, "expected a text");
-        tree_->node(n).tag = rv.get<std::string>();
-      } else if (kind == ObjectKey::Active) {
-        if (!v.is_boolean()) fail(path, key, "expected true or false");
-        tree_->node(n).active = rv.get<bool>();
-      } else if (kind == ObjectKey::Position) {
-        position = vec3(rv, path, key);
-      } else if (kind == ObjectKey::Rotation) {
-        rotation = vec3(rv, path, key);
-      } else if (kind == ObjectKey::Children) {
-        if (!rv.is_array()) fail(path, key, "expected an array of objects");
-        children = &v;
-      } else if (kind == ObjectKey::Scripts) {
-        readScripts(v, n, path);
-      } else if (kind == ObjectKey::Args) {
-        fail(path, key, "only a prefab instance takes args");
-      } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
-        readComponent(key, reader, v, n, path);
-      } else {
-        fail(path, key, "unknown key");
-      }
+  template <class J>
+  void member(const std::string& key, J& v, At path, Vec3& position, Vec3& rotation, Kids& kids) {
+    const uint32_t n = path.node;
+    const json& rv = real(v);
+    const ObjectKey kind = objectKey(key);
+    if (kind == ObjectKey::Name) {
+    } else if (kind == ObjectKey::Tag) {
+      if (!v.is_string()) fail(path, key, "expected a text");
+      tree_->node(n).tag = rv.get<std::string>();
+    } else if (kind == ObjectKey::Active) {
+      if (!v.is_boolean()) fail(path, key, "expected true or false");
+      tree_->node(n).active = rv.get<bool>();
+    } else if (kind == ObjectKey::Position) {
+      position = vec3(rv, path, key);
+    } else if (kind == ObjectKey::Rotation) {
+      rotation = vec3(rv, path, key);
+    } else if (kind == ObjectKey::Children) {
+      if (!rv.is_array()) fail(path, key, "expected an array of objects");
+      kids.add(v);
+    } else if (kind == ObjectKey::Scripts) {
+      readScripts(v, n, path);
+    } else if (kind == ObjectKey::Args) {
+      fail(path, key, "only a prefab instance takes args");
+    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
+      readComponent(key, reader, v, n, path);
+    } else {
+      fail(path, key, "unknown key");
     }
+  }
+
+  void finish(uint32_t n, const Kids& kids, int depth, Vec3 position, Quat rotation) {
     SceneNode& node = tree_->node(n);
-    node.position = position + addPosition;
-    node.rotation = addRotation * quatFromEulerDegrees(rotation);
-    if (!children) return;
-    if constexpr (!std::is_const_v<J>) {
-      if (!children->is_binary()) {
-        for (size_t i = 0; i < children->size(); ++i) object((*children)[i], Slot{n, "children", i}, depth + 1);
-        return;
+    node.position = position;
+    node.rotation = rotation;
+    size_t index = 0;
+    for (int k = 0; k < kids.count; ++k) {
+      const Kids::List& l = kids.lists[k];
+      if (l.own) {
+        for (size_t i = 0; i < l.own->size(); ++i) object((*l.own)[i], Slot{n, "children", index++}, depth + 1);
+      } else {
+        for (size_t i = 0; i < l.shared->size(); ++i)
+          shared((*l.shared)[i], Slot{n, "children", index++}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
       }
     }
-    const json& kids = real(*children);
-    for (size_t i = 0; i < kids.size(); ++i)
-      shared(kids[i], Slot{n, "children", i}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
 
   template <class J>
