@@ -265,25 +265,35 @@ class Expander {
     }
   }
 
+  // Arguments and parameters are both in key order, so each list is walked once.
   Substitution bind(const Prefab& p, const json& instance, const Label& label, const std::string& name) {
     Substitution s;
-    const json* args = nullptr;
+    static const json::object_t kNone;
+    const json::object_t& params = p.params ? p.params->get_ref<const json::object_t&>() : kNone;
+    const json::object_t* args = nullptr;
     if (auto a = instance.find("args"); a != instance.end()) {
       if (!real(*a).is_object()) fail(label, "args", "expected an object of parameter values");
-      args = &real(*a);
-      for (auto it = args->begin(); it != args->end(); ++it)
-        if (!p.params || !p.params->contains(it.key()))
-          fail(label, "args." + it.key(), "prefab " + name + " has no parameter \"" + it.key() + "\"");
-    }
-    if (p.params)
-      for (auto it = p.params->begin(); it != p.params->end(); ++it) {
-        const json* value = &it.value();
-        if (args)
-          if (auto given = args->find(it.key()); given != args->end()) value = &real(*given);
-        if (value == &it.value() && value->is_null())
-          fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
-        s.params.push_back(Substitution::Value{it.key(), value});
+      args = &real(*a).get_ref<const json::object_t&>();
+      auto q = params.begin();
+      for (const auto& [key, value] : *args) {
+        while (q != params.end() && q->first < key) ++q;
+        if (q == params.end() || q->first != key)
+          fail(label, "args." + key, "prefab " + name + " has no parameter \"" + key + "\"");
       }
+    }
+    s.params.reserve(params.size());
+    json::object_t::const_iterator given;
+    if (args) given = args->begin();
+    for (const auto& [key, fallback] : params) {
+      const json* value = &fallback;
+      if (args) {
+        while (given != args->end() && given->first < key) ++given;
+        if (given != args->end() && given->first == key) value = &real(given->second);
+      }
+      if (value == &fallback && value->is_null())
+        fail(label, "args", "prefab " + name + " needs the parameter \"" + key + "\"");
+      s.params.push_back(Substitution::Value{key, value});
+    }
     return s;
   }
 
