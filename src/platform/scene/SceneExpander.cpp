@@ -115,6 +115,12 @@ json shallow(const json& v) {
   return v;
 }
 
+// quatFromEulerDegrees, which for no turn at all (+0 on every axis) is exactly the identity.
+Quat turnOf(Vec3 degrees) {
+  static const Vec3 none(0.0f);
+  return std::memcmp(&degrees, &none, sizeof degrees) == 0 ? Quat(1.0f, 0.0f, 0.0f, 0.0f) : quatFromEulerDegrees(degrees);
+}
+
 // The keys an object itself takes; anything else names a component.
 enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
 
@@ -647,7 +653,7 @@ class Expander {
       keyPath_.clear();
       json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
-      object(one, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
+      object(one, slot, depth, addPosition + offset * f, turnOf(turn * f) * addRotation);
     }
   }
 
@@ -715,7 +721,7 @@ class Expander {
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
     for (auto it = j.begin(); it != j.end(); ++it) member(it.key(), it.value(), At{n}, position, rotation, kids);
-    finish(n, kids, depth, position + addPosition, addRotation * quatFromEulerDegrees(rotation));
+    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
   }
 
   // A prefab instance read as the object it stands for, without making that object: the
@@ -745,7 +751,7 @@ class Expander {
       if (both) ++b;
     }
     for (; b != from.end(); ++b) member(b->first, b->second, At{n}, position, rotation, kids);
-    finish(n, kids, depth, position + addPosition, addRotation * quatFromEulerDegrees(rotation));
+    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
   }
 
   uint32_t addNode(const json* nm, const Slot& slot) {
