@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -20,6 +22,8 @@ namespace rc::scene {
 namespace {
 
 using json = nlohmann::json;
+// Keys as views: looking one up compares lengths first and never measures a C string.
+using namespace std::string_view_literals;
 
 bool isIdentifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
@@ -179,10 +183,10 @@ class Expander {
       fileIds.push_back(tree_->addFile(f.file));
     }
     file_ = own;
-    if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
+    if (auto p = root.find("prefabs"sv); p != root.end()) readPrefabs(*p);
     for (size_t k = 0; k < included.size(); ++k) {
       file_ = &included[k].file;
-      if (auto p = roots[k]->find("prefabs"); p != roots[k]->end()) readPrefabs(*p);
+      if (auto p = roots[k]->find("prefabs"sv); p != roots[k]->end()) readPrefabs(*p);
     }
     file_ = own;
     readObjects(root);
@@ -206,11 +210,11 @@ class Expander {
   void checkShape(const json& root) const {
     if (!root.is_object()) fail("", "", "expected an object with \"prefabs\" and \"objects\"");
     for (auto it = root.begin(); it != root.end(); ++it)
-      if (it.key() != "prefabs" && it.key() != "objects") fail("", it.key(), "unknown key; expected prefabs or objects");
+      if (it.key() != "prefabs"sv && it.key() != "objects"sv) fail("", it.key(), "unknown key; expected prefabs or objects");
   }
 
   void readObjects(json& root) {
-    if (auto o = root.find("objects"); o != root.end()) {
+    if (auto o = root.find("objects"sv); o != root.end()) {
       if (!o->is_array()) fail("", "objects", "expected an array of objects");
       for (size_t i = 0; i < o->size(); ++i) object((*o)[i], Slot{kNoNode, "objects", i}, 1);
     }
@@ -250,18 +254,18 @@ class Expander {
       const json& p = it.value();
       if (!p.is_object()) fail("", key, "expected {\"params\": {...}, \"object\": {...}}");
       for (auto m = p.begin(); m != p.end(); ++m)
-        if (m.key() != "params" && m.key() != "object") fail("", key + "." + m.key(), "unknown key; expected params or object");
+        if (m.key() != "params"sv && m.key() != "object"sv) fail("", key + "." + m.key(), "unknown key; expected params or object");
       Prefab prefab;
-      auto obj = p.find("object");
+      auto obj = p.find("object"sv);
       if (obj == p.end()) fail("", key + ".object", "missing: the object the prefab stands for");
       if (!obj->is_object()) fail("", key + ".object", "expected an object");
       prefab.object = &*obj;
-      if (auto params = p.find("params"); params != p.end()) {
+      if (auto params = p.find("params"sv); params != p.end()) {
         if (!params->is_object()) fail("", key + ".params", "expected an object of parameters with their defaults");
         for (auto q = params->begin(); q != params->end(); ++q) {
           if (!isIdentifier(q.key()))
             fail("", key + ".params." + q.key(), "a parameter name is letters, digits and _, not starting with a digit");
-          if (q.key() == "i") fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
+          if (q.key() == "i"sv) fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
         }
         prefab.params = &*params;
       }
@@ -277,7 +281,7 @@ class Expander {
     static const json::object_t kNone;
     const json::object_t& params = p.params ? p.params->get_ref<const json::object_t&>() : kNone;
     const json::object_t* args = nullptr;
-    if (auto a = instance.find("args"); a != instance.end()) {
+    if (auto a = instance.find("args"sv); a != instance.end()) {
       if (!real(*a).is_object()) fail(label, "args", "expected an object of parameter values");
       args = &real(*a).get_ref<const json::object_t&>();
       auto q = params.begin();
@@ -354,13 +358,13 @@ class Expander {
         auto& members = out.get_ref<json::object_t&>();
         for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
           keyPath_.emplace_back(&key);
-          if (s.index >= 0 && key == "children" && real(value).is_array()) {
+          if (s.index >= 0 && key == "children"sv && real(value).is_array()) {
             const json& list = real(value);
             json kids = json::array();
             for (size_t i = 0; i < list.size(); ++i) {
               keyPath_.emplace_back(i);
               const json& kid = real(list[i]);
-              kids.push_back(kid.is_object() && kid.contains("repeat") ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
+              kids.push_back(kid.is_object() && kid.contains("repeat"sv) ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
               keyPath_.pop_back();
             }
             members.emplace_hint(members.end(), key, std::move(kids));
@@ -433,7 +437,7 @@ class Expander {
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
     if (s.index >= 0) {
-      if (text == "$i") return json(s.index);
+      if (text == "$i"sv) return json(s.index);
       if (text.find("{i}") == std::string::npos) return json(text);
       std::string out;
       const std::string index = std::to_string(s.index);
@@ -513,7 +517,7 @@ class Expander {
 
   // The object's name when it has one yet, else its place, for messages.
   static Label labelOf(const json& j, const Slot& slot) {
-    auto n = j.find("name");
+    auto n = j.find("name"sv);
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
     return Label{slot, named ? n->get<std::string>() : std::string()};
   }
@@ -531,12 +535,12 @@ class Expander {
     const size_t stackBefore = prefabStack_.size();
     json* cur = &j;
     for (;;) {
-      if (auto rep = cur->find("repeat"); rep != cur->end()) {
+      if (auto rep = cur->find("repeat"sv); rep != cur->end()) {
         repeat(*cur, rep, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
-      auto p = cur->find("prefab");
+      auto p = cur->find("prefab"sv);
       if (p == cur->end()) break;
       Instance made = instance(*cur, *p, slot);
       if (made.body) {
@@ -553,7 +557,7 @@ class Expander {
   // An entry that copies share: read where it is when it is a plain object, else made its own.
   void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json& j = real(entry);
-    if (!j.is_object() || j.contains("repeat") || j.contains("prefab"))
+    if (!j.is_object() || j.contains("repeat"sv) || j.contains("prefab"sv))
       return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     if (depth > kMaxObjectDepth)
       fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -586,10 +590,10 @@ class Expander {
     keyPath_.clear();
     const json made = bodyOf(found->second, params);
     const json& from = real(made);
-    if (!from.contains("prefab") && !from.contains("repeat")) {
-      if (auto kids = inst.find("children"); kids != inst.end()) {
+    if (!from.contains("prefab"sv) && !from.contains("repeat"sv)) {
+      if (auto kids = inst.find("children"sv); kids != inst.end()) {
         if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
-        if (auto its = from.find("children"); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
+        if (auto its = from.find("children"sv); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
           fail(label, "children", "the children of prefab " + name + " are not an array");
       }
       prefabStack_.push_back(&found->first);
@@ -642,7 +646,7 @@ class Expander {
   void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const Label label = labelOf(j, slot);
     auto [count, offset, turn] = readRepeat(real(*rep), label);
-    auto name = j.find("name");
+    auto name = j.find("name"sv);
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
     j.erase(rep);
@@ -660,16 +664,16 @@ class Expander {
   std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const Label& label) {
     if (!r.is_object()) fail(label, "repeat", "expected {\"count\", \"offset\", \"rotation\"}");
     for (auto it = r.begin(); it != r.end(); ++it)
-      if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation")
+      if (it.key() != "count"sv && it.key() != "offset"sv && it.key() != "rotation"sv)
         fail(label, "repeat." + it.key(), "unknown key; expected count, offset or rotation");
-    auto c = r.find("count");
+    auto c = r.find("count"sv);
     if (c == r.end()) fail(label, "repeat.count", "missing");
     if (!c->is_number_integer() || (c->is_number_unsigned() ? c->get<uint64_t>() > static_cast<uint64_t>(kMaxRepeatCount)
                                                             : c->get<int64_t>() < 0 || c->get<int64_t>() > kMaxRepeatCount))
       fail(label, "repeat.count", "expected a whole number from 0 to " + std::to_string(kMaxRepeatCount));
     Vec3 offset(0.0f), turn(0.0f);
-    if (auto o = r.find("offset"); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
-    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
+    if (auto o = r.find("offset"sv); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
+    if (auto t = r.find("rotation"sv); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
     return {c->get<int>(), offset, turn};
   }
 
@@ -716,7 +720,7 @@ class Expander {
   template <class J>
   void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json& cj = j;
-    auto nm = cj.find("name");
+    auto nm = cj.find("name"sv);
     const uint32_t n = addNode(nm == cj.end() ? nullptr : &*nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
@@ -729,8 +733,8 @@ class Expander {
   // prefab's. Both key lists are in order, so members are read in the order of the merged object.
   void plainInstance(json& inst, const json& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json* nm = nullptr;
-    if (auto own = inst.find("name"); own != inst.end()) nm = &*own;
-    else if (auto its = body.find("name"); its != body.end()) nm = &*its;
+    if (auto own = inst.find("name"sv); own != inst.end()) nm = &*own;
+    else if (auto its = body.find("name"sv); its != body.end()) nm = &*its;
     const uint32_t n = addNode(nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
@@ -763,7 +767,7 @@ class Expander {
     const std::string& name = nm->get_ref<const std::string&>();
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
     if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
-    if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
+    if (name == "."sv || name == ".."sv) fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
     return tree_->add(name, slot.parent);
   }
 
@@ -820,7 +824,7 @@ class Expander {
     ComponentSpec decl;
     decl.key = key;
     decl.reader = reader;
-    auto e = rv.find("enabled");
+    auto e = rv.find("enabled"sv);
     if (e != rv.end()) {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
@@ -861,19 +865,19 @@ class Expander {
       const json& s = ms;
       if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
       for (auto it = s.begin(); it != s.end(); ++it)
-        if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
+        if (it.key() != "class"sv && it.key() != "fields"sv && it.key() != "enabled"sv)
           fail(path, key + "." + it.key(), "unknown key; expected class, fields or enabled");
-      auto cls = s.find("class");
+      auto cls = s.find("class"sv);
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
       ScriptSpec decl;
       decl.info = ClassRegistry::instance().find(cls->get<std::string>());
       if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
-      if (auto e = s.find("enabled"); e != s.end()) {
+      if (auto e = s.find("enabled"sv); e != s.end()) {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
       }
-      if (auto fs = ms.find("fields"); fs != ms.end()) {
+      if (auto fs = ms.find("fields"sv); fs != ms.end()) {
         J& f = mine(*fs);
         if (!f.is_object()) fail(path, key + ".fields", "expected an object of field values");
         for (auto it = f.begin(); it != f.end(); ++it) {
