@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
 
 #include "platform/core/Components.h"
 #include "platform/core/Reflect.h"
@@ -14,6 +15,8 @@
 
 namespace rc::scene {
 namespace {
+
+using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
 using json = nlohmann::json;
 
@@ -257,10 +260,10 @@ void readText(const json& v, ComponentContext& ctx) {
 // One onClick entry: {"target": path, "call": "Class.method", "arg": int}.
 Binding readBinding(const json& v, const std::string& key, ComponentContext& c) {
   c.onlyKeys(v, key, {"target", "call", "arg"});
-  if (!v.contains("target")) c.fail(key + ".target", "missing: the object that carries the script");
-  if (!v.contains("call")) c.fail(key + ".call", "missing: \"Class.method\"");
+  if (!v.contains("target"sv)) c.fail(key + ".target", "missing: the object that carries the script");
+  if (!v.contains("call"sv)) c.fail(key + ".call", "missing: \"Class.method\"");
   Binding b;
-  std::string call = c.text(v["call"], key + ".call");
+  std::string call = c.text(v["call"sv], key + ".call");
   size_t dot = call.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
     c.fail(key + ".call", "expected \"Class.method\", got \"" + call + "\"");
@@ -270,7 +273,7 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
   if (!cls) c.fail(key + ".call", "unknown script class " + b.className);
   b.info = cls->findMethod(b.method);
   if (!b.info) c.fail(key + ".call", "class " + b.className + " has no operation \"" + b.method + "\"");
-  auto arg = v.find("arg");
+  auto arg = v.find("arg"sv);
   if (b.info->takesInt && arg == v.end()) c.fail(key + ".arg", call + " takes an integer argument; give \"arg\"");
   if (!b.info->takesInt && arg != v.end()) c.fail(key + ".arg", call + " takes no argument");
   if (arg != v.end()) b.arg = c.integer(*arg, key + ".arg");
@@ -283,7 +286,7 @@ void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x
   for (size_t i = 0; i < x.size(); ++i) {
     std::string entry = key + "[" + std::to_string(i) + "]";
     into.push_back(readBinding(x[i], entry, c));
-    c.afterObjects([&c, &into, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
+    c.afterObjects([&c, &into, i, target = x[i]["target"sv], entry](const ComponentContext::Resolver& resolve) {
       Binding& b = into[i];
       GameObject& o = resolve(target, entry + ".target");
       bool carries = false;

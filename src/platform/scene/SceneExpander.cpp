@@ -424,7 +424,7 @@ class Expander {
         if (e.is_string()) {
           const std::string& t = e.get_ref<const std::string&>();
           out.fixed = out.fixed && t.find('$') == std::string::npos;
-          out.noIndex = out.noIndex && t != "$i" && t.find("{i}") == std::string::npos;
+          out.noIndex = out.noIndex && t != "$i"sv && t.find("{i}") == std::string::npos;
           out.units += 1 + t.size() / 16;
         } else {
           out.units += 1;
