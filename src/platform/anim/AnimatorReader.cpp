@@ -3,6 +3,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/Animator.h"
@@ -10,6 +11,8 @@
 
 namespace rc {
 namespace {
+
+using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
 using nlohmann::json;
 
@@ -71,8 +74,8 @@ KeyIn readKey(const json& v, const std::string& key, double duration, double aft
   if (k.t < 0.0 || k.t > duration)
     c.fail(key + ".t", "a key time must lie within the motion's 0 to " + shortNumber(duration) + " seconds");
   if (k.t <= after) c.fail(key + ".t", "key times must rise");
-  if (v.contains("position")) k.position = c.vec3(v["position"], key + ".position");
-  if (v.contains("rotation")) k.rotation = c.vec3(v["rotation"], key + ".rotation");
+  if (v.contains("position"sv)) k.position = c.vec3(v["position"sv], key + ".position");
+  if (v.contains("rotation"sv)) k.rotation = c.vec3(v["rotation"sv], key + ".rotation");
   if (!k.position && !k.rotation) c.fail(key, "a key needs \"position\", \"rotation\" or both");
   return k;
 }
@@ -102,7 +105,7 @@ MotionIn readMotion(const json& v, const std::string& key, ComponentContext& c) 
     m.param = c.text(param, key + ".param");
     if (m.param->empty()) c.fail(key + ".param", "a parameter needs a name (null for the default motion)");
     m.value = c.boolean(required(v, "value", key, c), key + ".value");
-  } else if (v.contains("value")) {
+  } else if (v.contains("value"sv)) {
     c.fail(key + ".value", "the default motion (\"param\": null) takes no value");
   }
   m.duration = seconds(required(v, "duration", key, c), key + ".duration", c);
@@ -143,8 +146,8 @@ void readAnimator(const json& value, ComponentContext& c) {
   // "enabled" is the loader's: it takes it off and applies it to the component added here.
   c.onlyKeys(value, "animator", {"motions"});
   std::vector<MotionIn> motions;
-  if (value.contains("motions")) {
-    const json& list = value["motions"];
+  if (value.contains("motions"sv)) {
+    const json& list = value["motions"sv];
     if (!list.is_array()) c.fail("animator.motions", "expected an array of motions");
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string key = at("animator.motions", i);

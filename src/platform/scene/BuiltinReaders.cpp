@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <string_view>
 
 #include "platform/core/Components.h"
 #include "platform/core/Reflect.h"
@@ -12,6 +15,8 @@
 
 namespace rc::scene {
 namespace {
+
+using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
 using json = nlohmann::json;
 
@@ -28,20 +33,21 @@ template <class T, size_t N>
 class Members {
  public:
   Members(ComponentContext& c, const json& v, const std::string& key, const std::array<Member<T>, N>& table)
-      : c_(c), key_(key), table_(table) {
+      : c_(c), table_(table), keys_(&keysOf(key, table)) {
+    if (keys_->table != &table || keys_->key != key) keys_ = &own_.emplace(makeKeys(key, table));
     if (!v.is_object()) c.fail(key, "expected an object");
-    std::array<size_t, N> lengths;
-    for (size_t k = 0; k < N; ++k) lengths[k] = std::char_traits<char>::length(table[k].name);
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      const std::string& name = it.key();
+    const auto& object = v.get_ref<const json::object_t&>();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      const std::string& name = it->first;
       size_t i = 0;
-      while (i < N && (name.size() != lengths[i] || name.compare(0, name.size(), table[i].name, lengths[i]) != 0)) ++i;
+      while (i < N && (name.size() != keys_->lengths[i] || name.compare(0, name.size(), table[i].name, keys_->lengths[i]) != 0))
+        ++i;
       if (i == N) {
         std::array<const char*, N> names;
         for (size_t k = 0; k < N; ++k) names[k] = table[k].name;
-        c.unknownKey(key, it.key(), names, "enabled");
+        c.unknownKey(key, name, names, "enabled");
       } else {
-        found_[i] = &it.value();
+        found_[i] = &it->second;
       }
     }
   }
@@ -49,19 +55,41 @@ class Members {
   // Reads the keys present among table[from, to).
   void read(T& into, size_t from = 0, size_t to = N) const {
     for (size_t i = from; i < to; ++i)
-      if (found_[i]) table_[i].read(into, c_, *found_[i], key_ + "." + table_[i].name);
+      if (found_[i]) table_[i].read(into, c_, *found_[i], keys_->full[i]);
   }
 
  private:
+  // "shape.size" and the lengths of the names, made once for a reader's static table.
+  struct Keys {
+    const void* table;
+    std::string key;
+    std::array<std::string, N> full;
+    std::array<size_t, N> lengths;
+  };
+  static Keys makeKeys(const std::string& key, const std::array<Member<T>, N>& table) {
+    Keys k{&table, key, {}, {}};
+    for (size_t i = 0; i < N; ++i) {
+      k.full[i] = key + "." + table[i].name;
+      k.lengths[i] = std::char_traits<char>::length(table[i].name);
+    }
+    return k;
+  }
+  static const Keys& keysOf(const std::string& key, const std::array<Member<T>, N>& table) {
+    static const Keys keys = makeKeys(key, table);
+    return keys;
+  }
+
   ComponentContext& c_;
-  const std::string& key_;
   const std::array<Member<T>, N>& table_;
+  const Keys* keys_;
+  std::optional<Keys> own_;  // for a table other than the first of its type
   std::array<const json*, N> found_{};
 };
 
 template <class E, size_t N>
 E choice(ComponentContext& c, const json& v, const std::string& key, const std::array<std::pair<const char*, E>, N>& names) {
-  std::string s = c.text(v, key);
+  if (!v.is_string()) c.text(v, key);  // fails
+  const std::string& s = v.get_ref<const std::string&>();
   auto it = std::find_if(names.begin(), names.end(), [&](auto& n) { return s == n.first; });
   if (it == names.end()) {
     std::string list;
@@ -232,10 +260,10 @@ void readText(const json& v, ComponentContext& ctx) {
 // One onClick entry: {"target": path, "call": "Class.method", "arg": int}.
 Binding readBinding(const json& v, const std::string& key, ComponentContext& c) {
   c.onlyKeys(v, key, {"target", "call", "arg"});
-  if (!v.contains("target")) c.fail(key + ".target", "missing: the object that carries the script");
-  if (!v.contains("call")) c.fail(key + ".call", "missing: \"Class.method\"");
+  if (!v.contains("target"sv)) c.fail(key + ".target", "missing: the object that carries the script");
+  if (!v.contains("call"sv)) c.fail(key + ".call", "missing: \"Class.method\"");
   Binding b;
-  std::string call = c.text(v["call"], key + ".call");
+  std::string call = c.text(v["call"sv], key + ".call");
   size_t dot = call.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
     c.fail(key + ".call", "expected \"Class.method\", got \"" + call + "\"");
@@ -245,7 +273,7 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
   if (!cls) c.fail(key + ".call", "unknown script class " + b.className);
   b.info = cls->findMethod(b.method);
   if (!b.info) c.fail(key + ".call", "class " + b.className + " has no operation \"" + b.method + "\"");
-  auto arg = v.find("arg");
+  auto arg = v.find("arg"sv);
   if (b.info->takesInt && arg == v.end()) c.fail(key + ".arg", call + " takes an integer argument; give \"arg\"");
   if (!b.info->takesInt && arg != v.end()) c.fail(key + ".arg", call + " takes no argument");
   if (arg != v.end()) b.arg = c.integer(*arg, key + ".arg");
@@ -258,7 +286,7 @@ void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x
   for (size_t i = 0; i < x.size(); ++i) {
     std::string entry = key + "[" + std::to_string(i) + "]";
     into.push_back(readBinding(x[i], entry, c));
-    c.afterObjects([&c, &into, i, target = x[i]["target"], entry](const ComponentContext::Resolver& resolve) {
+    c.afterObjects([&c, &into, i, target = x[i]["target"sv], entry](const ComponentContext::Resolver& resolve) {
       Binding& b = into[i];
       GameObject& o = resolve(target, entry + ".target");
       bool carries = false;

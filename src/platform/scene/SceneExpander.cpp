@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -20,6 +22,8 @@ namespace rc::scene {
 namespace {
 
 using json = nlohmann::json;
+// Keys as views: looking one up compares lengths first and never measures a C string.
+using namespace std::string_view_literals;
 
 bool isIdentifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
@@ -115,6 +119,12 @@ json shallow(const json& v) {
   return v;
 }
 
+// quatFromEulerDegrees, which for no turn at all (+0 on every axis) is exactly the identity.
+Quat turnOf(Vec3 degrees) {
+  static const Vec3 none(0.0f);
+  return std::memcmp(&degrees, &none, sizeof degrees) == 0 ? Quat(1.0f, 0.0f, 0.0f, 0.0f) : quatFromEulerDegrees(degrees);
+}
+
 // The keys an object itself takes; anything else names a component.
 enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
 
@@ -173,10 +183,10 @@ class Expander {
       fileIds.push_back(tree_->addFile(f.file));
     }
     file_ = own;
-    if (auto p = root.find("prefabs"); p != root.end()) readPrefabs(*p);
+    if (auto p = root.find("prefabs"sv); p != root.end()) readPrefabs(*p);
     for (size_t k = 0; k < included.size(); ++k) {
       file_ = &included[k].file;
-      if (auto p = roots[k]->find("prefabs"); p != roots[k]->end()) readPrefabs(*p);
+      if (auto p = roots[k]->find("prefabs"sv); p != roots[k]->end()) readPrefabs(*p);
     }
     file_ = own;
     readObjects(root);
@@ -200,11 +210,11 @@ class Expander {
   void checkShape(const json& root) const {
     if (!root.is_object()) fail("", "", "expected an object with \"prefabs\" and \"objects\"");
     for (auto it = root.begin(); it != root.end(); ++it)
-      if (it.key() != "prefabs" && it.key() != "objects") fail("", it.key(), "unknown key; expected prefabs or objects");
+      if (it.key() != "prefabs"sv && it.key() != "objects"sv) fail("", it.key(), "unknown key; expected prefabs or objects");
   }
 
   void readObjects(json& root) {
-    if (auto o = root.find("objects"); o != root.end()) {
+    if (auto o = root.find("objects"sv); o != root.end()) {
       if (!o->is_array()) fail("", "objects", "expected an array of objects");
       for (size_t i = 0; i < o->size(); ++i) object((*o)[i], Slot{kNoNode, "objects", i}, 1);
     }
@@ -244,18 +254,18 @@ class Expander {
       const json& p = it.value();
       if (!p.is_object()) fail("", key, "expected {\"params\": {...}, \"object\": {...}}");
       for (auto m = p.begin(); m != p.end(); ++m)
-        if (m.key() != "params" && m.key() != "object") fail("", key + "." + m.key(), "unknown key; expected params or object");
+        if (m.key() != "params"sv && m.key() != "object"sv) fail("", key + "." + m.key(), "unknown key; expected params or object");
       Prefab prefab;
-      auto obj = p.find("object");
+      auto obj = p.find("object"sv);
       if (obj == p.end()) fail("", key + ".object", "missing: the object the prefab stands for");
       if (!obj->is_object()) fail("", key + ".object", "expected an object");
       prefab.object = &*obj;
-      if (auto params = p.find("params"); params != p.end()) {
+      if (auto params = p.find("params"sv); params != p.end()) {
         if (!params->is_object()) fail("", key + ".params", "expected an object of parameters with their defaults");
         for (auto q = params->begin(); q != params->end(); ++q) {
           if (!isIdentifier(q.key()))
             fail("", key + ".params." + q.key(), "a parameter name is letters, digits and _, not starting with a digit");
-          if (q.key() == "i") fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
+          if (q.key() == "i"sv) fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
         }
         prefab.params = &*params;
       }
@@ -265,25 +275,35 @@ class Expander {
     }
   }
 
+  // Arguments and parameters are both in key order, so each list is walked once.
   Substitution bind(const Prefab& p, const json& instance, const Label& label, const std::string& name) {
     Substitution s;
-    const json* args = nullptr;
-    if (auto a = instance.find("args"); a != instance.end()) {
+    static const json::object_t kNone;
+    const json::object_t& params = p.params ? p.params->get_ref<const json::object_t&>() : kNone;
+    const json::object_t* args = nullptr;
+    if (auto a = instance.find("args"sv); a != instance.end()) {
       if (!real(*a).is_object()) fail(label, "args", "expected an object of parameter values");
-      args = &real(*a);
-      for (auto it = args->begin(); it != args->end(); ++it)
-        if (!p.params || !p.params->contains(it.key()))
-          fail(label, "args." + it.key(), "prefab " + name + " has no parameter \"" + it.key() + "\"");
-    }
-    if (p.params)
-      for (auto it = p.params->begin(); it != p.params->end(); ++it) {
-        const json* value = &it.value();
-        if (args)
-          if (auto given = args->find(it.key()); given != args->end()) value = &real(*given);
-        if (value == &it.value() && value->is_null())
-          fail(label, "args", "prefab " + name + " needs the parameter \"" + it.key() + "\"");
-        s.params.push_back(Substitution::Value{it.key(), value});
+      args = &real(*a).get_ref<const json::object_t&>();
+      auto q = params.begin();
+      for (const auto& [key, value] : *args) {
+        while (q != params.end() && q->first < key) ++q;
+        if (q == params.end() || q->first != key)
+          fail(label, "args." + key, "prefab " + name + " has no parameter \"" + key + "\"");
       }
+    }
+    s.params.reserve(params.size());
+    json::object_t::const_iterator given;
+    if (args) given = args->begin();
+    for (const auto& [key, fallback] : params) {
+      const json* value = &fallback;
+      if (args) {
+        while (given != args->end() && given->first < key) ++given;
+        if (given != args->end() && given->first == key) value = &real(given->second);
+      }
+      if (value == &fallback && value->is_null())
+        fail(label, "args", "prefab " + name + " needs the parameter \"" + key + "\"");
+      s.params.push_back(Substitution::Value{key, value});
+    }
     return s;
   }
 
@@ -338,13 +358,13 @@ class Expander {
         auto& members = out.get_ref<json::object_t&>();
         for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
           keyPath_.emplace_back(&key);
-          if (s.index >= 0 && key == "children" && real(value).is_array()) {
+          if (s.index >= 0 && key == "children"sv && real(value).is_array()) {
             const json& list = real(value);
             json kids = json::array();
             for (size_t i = 0; i < list.size(); ++i) {
               keyPath_.emplace_back(i);
               const json& kid = real(list[i]);
-              kids.push_back(kid.is_object() && kid.contains("repeat") ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
+              kids.push_back(kid.is_object() && kid.contains("repeat"sv) ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
               keyPath_.pop_back();
             }
             members.emplace_hint(members.end(), key, std::move(kids));
@@ -404,7 +424,7 @@ class Expander {
         if (e.is_string()) {
           const std::string& t = e.get_ref<const std::string&>();
           out.fixed = out.fixed && t.find('$') == std::string::npos;
-          out.noIndex = out.noIndex && t != "$i" && t.find("{i}") == std::string::npos;
+          out.noIndex = out.noIndex && t != "$i"sv && t.find("{i}") == std::string::npos;
           out.units += 1 + t.size() / 16;
         } else {
           out.units += 1;
@@ -417,7 +437,7 @@ class Expander {
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
     if (s.index >= 0) {
-      if (text == "$i") return json(s.index);
+      if (text == "$i"sv) return json(s.index);
       if (text.find("{i}") == std::string::npos) return json(text);
       std::string out;
       const std::string index = std::to_string(s.index);
@@ -497,7 +517,7 @@ class Expander {
 
   // The object's name when it has one yet, else its place, for messages.
   static Label labelOf(const json& j, const Slot& slot) {
-    auto n = j.find("name");
+    auto n = j.find("name"sv);
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
     return Label{slot, named ? n->get<std::string>() : std::string()};
   }
@@ -515,14 +535,20 @@ class Expander {
     const size_t stackBefore = prefabStack_.size();
     json* cur = &j;
     for (;;) {
-      if (auto rep = cur->find("repeat"); rep != cur->end()) {
+      if (auto rep = cur->find("repeat"sv); rep != cur->end()) {
         repeat(*cur, rep, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
-      auto p = cur->find("prefab");
+      auto p = cur->find("prefab"sv);
       if (p == cur->end()) break;
-      cur = &tree_->keep(instance(*cur, *p, slot));
+      Instance made = instance(*cur, *p, slot);
+      if (made.body) {
+        plainInstance(*cur, *made.body, slot, depth, addPosition, addRotation);
+        prefabStack_.resize(stackBefore);
+        return;
+      }
+      cur = &tree_->keep(std::move(made.merged));
     }
     plain(*cur, slot, depth, addPosition, addRotation);
     prefabStack_.resize(stackBefore);
@@ -531,16 +557,21 @@ class Expander {
   // An entry that copies share: read where it is when it is a plain object, else made its own.
   void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json& j = real(entry);
-    if (!j.is_object() || j.contains("repeat") || j.contains("prefab"))
+    if (!j.is_object() || j.contains("repeat"sv) || j.contains("prefab"sv))
       return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     if (depth > kMaxObjectDepth)
       fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     plain(j, slot, depth, addPosition, addRotation);
   }
 
-  // The prefab's object with the parameters put in; the instance's own keys replace the
-  // prefab's, its children come after the prefab's.
-  json instance(json& inst, const json& prefabName, const Slot& slot) {
+  // The prefab's object with the parameters put in, to be read with the instance's keys over
+  // it (`body`); or, when it is itself an instance or a repeat, made into an object of its own
+  // (`merged`): the instance's own keys replace the prefab's, its children come after the prefab's.
+  struct Instance {
+    const json* body = nullptr;
+    json merged;
+  };
+  Instance instance(json& inst, const json& prefabName, const Slot& slot) {
     const Label label = labelOf(inst, slot);
     if (!prefabName.is_string()) fail(label, "prefab", "expected a prefab name");
     const std::string& name = prefabName.get_ref<const std::string&>();
@@ -557,7 +588,18 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    json body = shallow(real(bodyOf(found->second, params)));
+    const json made = bodyOf(found->second, params);
+    const json& from = real(made);
+    if (!from.contains("prefab"sv) && !from.contains("repeat"sv)) {
+      if (auto kids = inst.find("children"sv); kids != inst.end()) {
+        if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
+        if (auto its = from.find("children"sv); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
+          fail(label, "children", "the children of prefab " + name + " are not an array");
+      }
+      prefabStack_.push_back(&found->first);
+      return Instance{&from, json()};
+    }
+    json body = shallow(from);
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       const ObjectKey kind = objectKey(key);
@@ -577,7 +619,7 @@ class Expander {
         for (auto& kid : it.value()) kids.push_back(std::move(kid));
     }
     prefabStack_.push_back(&found->first);
-    return body;
+    return Instance{nullptr, std::move(body)};
   }
 
   // The prefab's object with the parameters put in: the same copy again for the same values.
@@ -604,7 +646,7 @@ class Expander {
   void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const Label label = labelOf(j, slot);
     auto [count, offset, turn] = readRepeat(real(*rep), label);
-    auto name = j.find("name");
+    auto name = j.find("name"sv);
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
     j.erase(rep);
@@ -615,23 +657,23 @@ class Expander {
       keyPath_.clear();
       json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
-      object(one, slot, depth, addPosition + offset * f, quatFromEulerDegrees(turn * f) * addRotation);
+      object(one, slot, depth, addPosition + offset * f, turnOf(turn * f) * addRotation);
     }
   }
 
   std::tuple<int, Vec3, Vec3> readRepeat(const json& r, const Label& label) {
     if (!r.is_object()) fail(label, "repeat", "expected {\"count\", \"offset\", \"rotation\"}");
     for (auto it = r.begin(); it != r.end(); ++it)
-      if (it.key() != "count" && it.key() != "offset" && it.key() != "rotation")
+      if (it.key() != "count"sv && it.key() != "offset"sv && it.key() != "rotation"sv)
         fail(label, "repeat." + it.key(), "unknown key; expected count, offset or rotation");
-    auto c = r.find("count");
+    auto c = r.find("count"sv);
     if (c == r.end()) fail(label, "repeat.count", "missing");
     if (!c->is_number_integer() || (c->is_number_unsigned() ? c->get<uint64_t>() > static_cast<uint64_t>(kMaxRepeatCount)
                                                             : c->get<int64_t>() < 0 || c->get<int64_t>() > kMaxRepeatCount))
       fail(label, "repeat.count", "expected a whole number from 0 to " + std::to_string(kMaxRepeatCount));
     Vec3 offset(0.0f), turn(0.0f);
-    if (auto o = r.find("offset"); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
-    if (auto t = r.find("rotation"); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
+    if (auto o = r.find("offset"sv); o != r.end()) offset = vec3(real(*o), label, "repeat.offset");
+    if (auto t = r.find("rotation"sv); t != r.end()) turn = vec3(real(*t), label, "repeat.rotation");
     return {c->get<int>(), offset, turn};
   }
 
@@ -650,69 +692,129 @@ class Expander {
     return out;
   }
 
+  // An object's children: its own list, or a prefab's followed by its instance's. Owned lists
+  // are read as entries of this node's own; shared ones where they are.
+  struct Kids {
+    struct List {
+      json* own = nullptr;
+      const json* shared = nullptr;
+    };
+    List lists[2];
+    int count = 0;
+    template <class J>
+    void add(J& v) {
+      List& l = lists[count++];
+      if constexpr (!std::is_const_v<J>) {
+        if (!v.is_binary()) {
+          l.own = &v;
+          return;
+        }
+      }
+      l.shared = &real(v);
+    }
+  };
+
   // An object without prefab or repeat left: becomes one node, then its children.
   // `J` is json for an object this node owns, which may change; const json for one that copies
   // share, which holds no shared value.
   template <class J>
   void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json& cj = j;
+    auto nm = cj.find("name"sv);
+    const uint32_t n = addNode(nm == cj.end() ? nullptr : &*nm, slot);
+    Vec3 position(0.0f), rotation(0.0f);
+    Kids kids;
+    for (auto it = j.begin(); it != j.end(); ++it) member(it.key(), it.value(), At{n}, position, rotation, kids);
+    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
+  }
+
+  // A prefab instance read as the object it stands for, without making that object: the
+  // instance's keys (but prefab and args) replace the prefab's, its children come after the
+  // prefab's. Both key lists are in order, so members are read in the order of the merged object.
+  void plainInstance(json& inst, const json& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    const json* nm = nullptr;
+    if (auto own = inst.find("name"sv); own != inst.end()) nm = &*own;
+    else if (auto its = body.find("name"sv); its != body.end()) nm = &*its;
+    const uint32_t n = addNode(nm, slot);
+    Vec3 position(0.0f), rotation(0.0f);
+    Kids kids;
+    const auto& from = body.get_ref<const json::object_t&>();
+    auto b = from.begin();
+    for (auto it = inst.begin(); it != inst.end(); ++it) {
+      const std::string& key = it.key();
+      const ObjectKey kind = objectKey(key);
+      if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
+      for (; b != from.end() && b->first < key; ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+      const bool both = b != from.end() && b->first == key;
+      if (kind == ObjectKey::Children) {
+        if (both && !real(b->second).is_null()) kids.add(b->second);
+        kids.add(it.value());
+      } else {
+        member(key, it.value(), At{n}, position, rotation, kids);
+      }
+      if (both) ++b;
+    }
+    for (; b != from.end(); ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
+  }
+
+  uint32_t addNode(const json* nm, const Slot& slot) {
     if (tree_->nodes().size() >= kMaxObjects)
       fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
     auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
-    const json& cj = j;
-    auto nm = cj.find("name");
-    if (nm == cj.end()) fail(unnamed(), "name", "missing");
+    if (!nm) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
     const std::string& name = nm->get_ref<const std::string&>();
     if (name.empty()) fail(unnamed(), "name", "must not be empty");
     if (name.find('/') != std::string::npos) fail(unnamed(), "name", "must not contain '/'");
-    if (name == "." || name == "..") fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
-    const uint32_t n = tree_->add(name, slot.parent);
-    const At path{n};
+    if (name == "."sv || name == ".."sv) fail(unnamed(), "name", "\"" + name + "\" is kept for relative paths");
+    return tree_->add(name, slot.parent);
+  }
 
-    Vec3 position(0.0f), rotation(0.0f);
-    J* children = nullptr;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      J& v = it.value();
-      const json& rv = real(v);
-      const ObjectKey kind = objectKey(key);
-      if (kind == ObjectKey::Name) {
-      } else if (kind == ObjectKey::Tag) {
-        if (!v.is_string()) fail(path, key, "expected a text");
-        tree_->node(n).tag = rv.get<std::string>();
-      } else if (kind == ObjectKey::Active) {
-        if (!v.is_boolean()) fail(path, key, "expected true or false");
-        tree_->node(n).active = rv.get<bool>();
-      } else if (kind == ObjectKey::Position) {
-        position = vec3(rv, path, key);
-      } else if (kind == ObjectKey::Rotation) {
-        rotation = vec3(rv, path, key);
-      } else if (kind == ObjectKey::Children) {
-        if (!rv.is_array()) fail(path, key, "expected an array of objects");
-        children = &v;
-      } else if (kind == ObjectKey::Scripts) {
-        readScripts(v, n, path);
-      } else if (kind == ObjectKey::Args) {
-        fail(path, key, "only a prefab instance takes args");
-      } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
-        readComponent(key, reader, v, n, path);
-      } else {
-        fail(path, key, "unknown key");
-      }
+  template <class J>
+  void member(const std::string& key, J& v, At path, Vec3& position, Vec3& rotation, Kids& kids) {
+    const uint32_t n = path.node;
+    const json& rv = real(v);
+    const ObjectKey kind = objectKey(key);
+    if (kind == ObjectKey::Name) {
+    } else if (kind == ObjectKey::Tag) {
+      if (!v.is_string()) fail(path, key, "expected a text");
+      tree_->node(n).tag = rv.get<std::string>();
+    } else if (kind == ObjectKey::Active) {
+      if (!v.is_boolean()) fail(path, key, "expected true or false");
+      tree_->node(n).active = rv.get<bool>();
+    } else if (kind == ObjectKey::Position) {
+      position = vec3(rv, path, key);
+    } else if (kind == ObjectKey::Rotation) {
+      rotation = vec3(rv, path, key);
+    } else if (kind == ObjectKey::Children) {
+      if (!rv.is_array()) fail(path, key, "expected an array of objects");
+      kids.add(v);
+    } else if (kind == ObjectKey::Scripts) {
+      readScripts(v, n, path);
+    } else if (kind == ObjectKey::Args) {
+      fail(path, key, "only a prefab instance takes args");
+    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
+      readComponent(key, reader, v, n, path);
+    } else {
+      fail(path, key, "unknown key");
     }
+  }
+
+  void finish(uint32_t n, const Kids& kids, int depth, Vec3 position, Quat rotation) {
     SceneNode& node = tree_->node(n);
-    node.position = position + addPosition;
-    node.rotation = addRotation * quatFromEulerDegrees(rotation);
-    if (!children) return;
-    if constexpr (!std::is_const_v<J>) {
-      if (!children->is_binary()) {
-        for (size_t i = 0; i < children->size(); ++i) object((*children)[i], Slot{n, "children", i}, depth + 1);
-        return;
+    node.position = position;
+    node.rotation = rotation;
+    size_t index = 0;
+    for (int k = 0; k < kids.count; ++k) {
+      const Kids::List& l = kids.lists[k];
+      if (l.own) {
+        for (size_t i = 0; i < l.own->size(); ++i) object((*l.own)[i], Slot{n, "children", index++}, depth + 1);
+      } else {
+        for (size_t i = 0; i < l.shared->size(); ++i)
+          shared((*l.shared)[i], Slot{n, "children", index++}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
       }
     }
-    const json& kids = real(*children);
-    for (size_t i = 0; i < kids.size(); ++i)
-      shared(kids[i], Slot{n, "children", i}, depth + 1, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
 
   template <class J>
@@ -722,7 +824,7 @@ class Expander {
     ComponentSpec decl;
     decl.key = key;
     decl.reader = reader;
-    auto e = rv.find("enabled");
+    auto e = rv.find("enabled"sv);
     if (e != rv.end()) {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
@@ -763,19 +865,19 @@ class Expander {
       const json& s = ms;
       if (!s.is_object()) fail(path, key, "expected {\"class\", \"fields\", \"enabled\"}");
       for (auto it = s.begin(); it != s.end(); ++it)
-        if (it.key() != "class" && it.key() != "fields" && it.key() != "enabled")
+        if (it.key() != "class"sv && it.key() != "fields"sv && it.key() != "enabled"sv)
           fail(path, key + "." + it.key(), "unknown key; expected class, fields or enabled");
-      auto cls = s.find("class");
+      auto cls = s.find("class"sv);
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
       ScriptSpec decl;
       decl.info = ClassRegistry::instance().find(cls->get<std::string>());
       if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
-      if (auto e = s.find("enabled"); e != s.end()) {
+      if (auto e = s.find("enabled"sv); e != s.end()) {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
       }
-      if (auto fs = ms.find("fields"); fs != ms.end()) {
+      if (auto fs = ms.find("fields"sv); fs != ms.end()) {
         J& f = mine(*fs);
         if (!f.is_object()) fail(path, key + ".fields", "expected an object of field values");
         for (auto it = f.begin(); it != f.end(); ++it) {

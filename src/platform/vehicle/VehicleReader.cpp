@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Components.h"
 #include "platform/scene/ComponentReader.h"
@@ -9,6 +10,8 @@
 
 namespace rc {
 namespace {
+
+using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
 using nlohmann::json;
 
@@ -41,7 +44,7 @@ void readVehicle(const json& value, ComponentContext& c) {
               "centerOfMass", "resetAfter", "wheels"});
   c.count(ComponentContext::Budget::Vehicles, 1, "vehicle");
   auto& v = c.object().add<Vehicle>();
-  if (value.contains("player")) v.player = c.boolean(value["player"], "vehicle.player");
+  if (value.contains("player"sv)) v.player = c.boolean(value["player"sv], "vehicle.player");
   positive(value, "engineForce", v.engineForce, c);
   positive(value, "topSpeed", v.topSpeed, c);
   positive(value, "reverseSpeed", v.reverseSpeed, c);
@@ -55,9 +58,9 @@ void readVehicle(const json& value, ComponentContext& c) {
   atLeastZero(value, "rollInfluence", v.rollInfluence, c);
   positive(value, "resetAfter", v.resetAfter, c);
   if (v.steerAngle >= 80.0f) c.fail("vehicle.steerAngle", "must be below 80 degrees");
-  if (value.contains("centerOfMass")) v.centerOfMass = c.vec3(value["centerOfMass"], "vehicle.centerOfMass");
-  if (value.contains("suspension")) {
-    const json& s = value["suspension"];
+  if (value.contains("centerOfMass"sv)) v.centerOfMass = c.vec3(value["centerOfMass"sv], "vehicle.centerOfMass");
+  if (value.contains("suspension"sv)) {
+    const json& s = value["suspension"sv];
     c.onlyKeys(s, "vehicle.suspension", {"rest", "travel", "stiffness", "compression", "relaxation"});
     positive(s, "rest", v.suspensionRest, c, "vehicle.suspension");
     positive(s, "travel", v.suspensionTravel, c, "vehicle.suspension");
@@ -65,8 +68,8 @@ void readVehicle(const json& value, ComponentContext& c) {
     atLeastZero(s, "compression", v.suspensionCompression, c, "vehicle.suspension");
     atLeastZero(s, "relaxation", v.suspensionRelaxation, c, "vehicle.suspension");
   }
-  if (!value.contains("wheels")) c.fail("vehicle.wheels", "is required");
-  const json& wheels = value["wheels"];
+  if (!value.contains("wheels"sv)) c.fail("vehicle.wheels", "is required");
+  const json& wheels = value["wheels"sv];
   if (!wheels.is_array() || wheels.empty()) c.fail("vehicle.wheels", "expected an array of wheels");
   c.count(ComponentContext::Budget::Wheels, wheels.size(), "vehicle.wheels");
 
@@ -81,13 +84,13 @@ void readVehicle(const json& value, ComponentContext& c) {
     const json& w = wheels[i];
     c.onlyKeys(w, at, {"position", "radius", "steer", "drive", "handbrake", "object"});
     WheelSpec wheelSetup;
-    if (!w.contains("position") && !w.contains("object")) c.fail(at, "needs a \"position\" or an \"object\"");
-    if (w.contains("position")) wheelSetup.position = c.vec3(w["position"], at + ".position");
+    if (!w.contains("position"sv) && !w.contains("object"sv)) c.fail(at, "needs a \"position\" or an \"object\"");
+    if (w.contains("position"sv)) wheelSetup.position = c.vec3(w["position"sv], at + ".position");
     positive(w, "radius", wheelSetup.radius, c, at);
-    wheelSetup.steer = w.contains("steer") ? c.boolean(w["steer"], at + ".steer") : wheelSetup.position.z > 0.0f;
-    if (w.contains("drive")) wheelSetup.drive = c.boolean(w["drive"], at + ".drive");
-    wheelSetup.handbrake = w.contains("handbrake") ? c.boolean(w["handbrake"], at + ".handbrake") : !wheelSetup.steer;
-    if (w.contains("object")) visuals.push_back({i, w["object"], w.contains("position")});
+    wheelSetup.steer = w.contains("steer"sv) ? c.boolean(w["steer"sv], at + ".steer") : wheelSetup.position.z > 0.0f;
+    if (w.contains("drive"sv)) wheelSetup.drive = c.boolean(w["drive"sv], at + ".drive");
+    wheelSetup.handbrake = w.contains("handbrake"sv) ? c.boolean(w["handbrake"sv], at + ".handbrake") : !wheelSetup.steer;
+    if (w.contains("object"sv)) visuals.push_back({i, w["object"sv], w.contains("position"sv)});
     v.wheels.push_back(wheelSetup);
   }
 
@@ -106,8 +109,8 @@ void readVehicle(const json& value, ComponentContext& c) {
         wheelSetup.position = glm::inverse(self->rotation()) * (wheel.position() - self->position()) +
                         Vec3(0.0f, vehicle->suspensionRest, 0.0f);
         const json& w = wheels[p.index];
-        if (!w.contains("steer")) wheelSetup.steer = wheelSetup.position.z > 0.0f;
-        if (!w.contains("handbrake")) wheelSetup.handbrake = !wheelSetup.steer;
+        if (!w.contains("steer"sv)) wheelSetup.steer = wheelSetup.position.z > 0.0f;
+        if (!w.contains("handbrake"sv)) wheelSetup.handbrake = !wheelSetup.steer;
       }
     }
   });
