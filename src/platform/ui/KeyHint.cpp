@@ -17,10 +17,11 @@ void KeyHint::reflect(ClassInfo<KeyHint>&) {}
 
 namespace {
 
-constexpr float kPadding = 10.0f;  // the cap's width beside its letters, in canvas units
+constexpr float kPadding = 12.0f;  // the cap's width beside its letters, in canvas units
 constexpr float kInset = 8.0f;     // the button's width the cap leaves free at most
-// Without font metrics here: bold DejaVu Sans stays under 0.68 em a letter in key names.
-constexpr float kLetterWidth = 0.68f;
+// Without font metrics here: bold DejaVu Sans stays under 0.75 em a letter in key names, with
+// the size rounded to whole pixels on a small window.
+constexpr float kLetterWidth = 0.75f;
 
 size_t letters(const std::string& text) {
   size_t n = 0;
