@@ -70,11 +70,12 @@ TEST_F(KeyHintTest, ShowsTheFirstKeyOfItsActionAndFollowsTheStore) {
 
   engine.store().setInt("Set.Key.Raise", SDLK_r);
   engine.store().setInt("Set.Key.Raise.2", -1);
-  engine.store().setInt("Set.TextSize", 2);
   engine.step(0.02);
   EXPECT_EQ(cap().text(), "R");
-  EXPECT_FLOAT_EQ(cap().fontSize, 16.0f * 1.2f);
   EXPECT_FLOAT_EQ(cap().object().require<UIRect>().size.x, narrow) << "back to its own width";
+  engine.store().setInt("Set.TextSize", 2);
+  engine.step(0.02);
+  EXPECT_FLOAT_EQ(cap().fontSize, 16.0f * 1.2f);
 }
 
 TEST_F(KeyHintTest, HidesAfterATouchComesBackWithAKeyAndFadesWhileItsButtonRefuses) {
