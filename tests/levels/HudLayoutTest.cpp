@@ -17,6 +17,7 @@
 #include "platform/render/FontFiles.h"
 #include "platform/render/GlyphCache.h"
 #include "platform/render/TextLayout.h"
+#include "platform/ui/KeyHint.h"
 #include "platform/ui/ReadingAids.h"
 #include "platform/ui/SayLine.h"
 #include "platform/ui/UiLayout.h"
@@ -151,6 +152,76 @@ TEST_P(HudLayoutTest, ScaledTextFitsItsBoxAtEveryTextSize) {
       }
       EXPECT_GT(checked, 0u) << "text step " << step << ": the instruction line at least";
       if (hint) hint->setActive(false);
+    }
+  }
+}
+
+// Each work button's key cap, with the default keys and with long key names in the first slots:
+// on its button, clear of the label's letters (an em high, centred), its key inside it.
+TEST(HudKeyCaps, FitTheirButtonsAndKeepClearOfTheLabelsAtEveryTextSize) {
+  LevelSelection::resetClassState();
+  rc::SessionSetup setup;
+  setup.scenes = RC_SCENES;
+  setup.log = [](const std::string&) {};
+  rc::GameSession session(setup);
+  rc::Engine& engine = session.engine();
+  session.selectLevel(2);
+  std::string why;
+  ASSERT_TRUE(engine.loadSceneNow("Game", &why)) << why;
+  for (const char* shown : {"Canvas/CraneControls", "Canvas/Work/LoaderDown", "Canvas/Work/LoaderUp", "Canvas/Work/TruckUnload",
+                            "Canvas/Work/TruckUnload/DoorDown", "Canvas/Work/TruckClose"})
+    engine.findPath(shown)->setActive(true);
+  engine.step(0.02);
+  const rc::Text& tip = engine.findPath("Canvas/Work/TruckUnload/BodyUp/Key")->require<rc::Text>();
+  EXPECT_EQ(tip.text(), "R");
+  engine.store().setInt("Set.Key.Raise", 'k');
+  engine.step(0.02);
+  EXPECT_EQ(tip.text(), "K") << "follows the store";
+
+  rc::GlyphCache glyphs(rc::findDejaVuSans());
+  const std::vector<std::vector<std::pair<const char*, int>>> keySets = {
+      {}, {{"Set.Key.Raise", 0x400000e5 /* Right Shift */}, {"Set.Key.Lower", 0x400000e4 /* Right Ctrl */},
+           {"Set.Key.Open", 8 /* Backspace */}, {"Set.Key.Close", 0x40000049 /* Insert */},
+           {"Set.Key.SwingLeft", 0x4000004b /* PageUp */}, {"Set.Key.SwingRight", 0x400000e6 /* Right Alt */}}};
+  for (const auto& keys : keySets) {
+    for (const auto& [key, code] : keys) engine.store().setInt(key, code);
+    for (int step = 0; step < 3; ++step) {
+      engine.store().setInt("Set.TextSize", step);
+      engine.step(0.02);
+      size_t caps = 0;
+      for (rc::Vec2 window : {rc::Vec2(1280, 720), rc::Vec2(800, 600), rc::Vec2(640, 480)}) {
+        const rc::CanvasFit fit = rc::CanvasFit::forWindow(window);
+        const std::vector<rc::UiElement> ui = rc::collectUi(engine, fit.canvasSize);
+        const auto rectOf = [&](const rc::GameObject* o) {
+          for (const rc::UiElement& e : ui)
+            if (e.object == o) return fit.toWindow(e.canvasRect);
+          return rc::Rect{};
+        };
+        for (const rc::UiElement& e : ui) {
+          if (!e.object->get<rc::KeyHint>()) continue;
+          const rc::Text& cap = e.object->require<rc::Text>();
+          const rc::GameObject& button = *e.object->parent();
+          const rc::Text& label = button.findChild("Label")->require<rc::Text>();
+          const std::string where = "text step " + std::to_string(step) + " at " + std::to_string(int(window.x)) + ": " +
+                                    e.object->path() + " \"" + cap.text() + "\"";
+          ASSERT_FALSE(cap.text().empty()) << where;
+          ++caps;
+          const rc::Rect box = fit.toWindow(e.canvasRect), on = rectOf(&button);
+          EXPECT_TRUE(inside(box, on)) << where << " is off its button";
+          rc::FontFace& face = glyphs.face(cap.bold, static_cast<int>(std::lround(cap.fontSize * fit.scale)));
+          const rc::TextLines lines = rc::layoutText(rc::decodeUtf8(cap.text()), face, 0.0f);
+          EXPECT_EQ(lines.widths.size(), 1u) << where;
+          EXPECT_LE(lines.widths[0], box.size().x - 2.0f) << where;
+          EXPECT_LE(face.height(), box.size().y + 1.0f) << where;
+          rc::FontFace& labelFace = glyphs.face(label.bold, static_cast<int>(std::lround(label.fontSize * fit.scale)));
+          const float width = rc::layoutText(rc::decodeUtf8(label.text()), labelFace, 0.0f).widths[0];
+          const float em = label.fontSize * fit.scale;
+          const rc::Vec2 mid = (on.min + on.max) * 0.5f;
+          const rc::Rect letters{mid - rc::Vec2(width, em) * 0.5f + rc::Vec2(0.0f, 1.0f), mid + rc::Vec2(width, em) * 0.5f};
+          EXPECT_FALSE(overlap(box, letters)) << where << " covers the label \"" << label.text() << "\"";
+        }
+      }
+      EXPECT_EQ(caps, 3u * 12u) << "the six crane buttons and six of the loader and truck";
     }
   }
 }

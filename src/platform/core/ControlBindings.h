@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/System.h"
 
@@ -38,6 +39,8 @@ class ControlBindings : public EngineSystem {
  public:
   virtual size_t actionCount() const = 0;
   virtual std::string actionLabel(size_t action) const = 0;
+  // The action whose keys and buttons press a UI button bound to `bind` ("Raise"), if any.
+  virtual std::optional<size_t> buttonAction(std::string_view bind) const = 0;
   virtual int slots(BindDevice device) const = 0;
   // "W", "Left", "DPAD UP"; "-" for an empty slot.
   virtual std::string bindingName(const BindingSlot& slot) const = 0;

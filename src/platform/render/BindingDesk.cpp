@@ -1,7 +1,9 @@
 #include "platform/render/BindingDesk.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SettingsStore.h"
@@ -22,6 +24,12 @@ size_t BindingDesk::actionCount() const { return actionTable().size(); }
 
 std::string BindingDesk::actionLabel(size_t action) const {
   return action < actionCount() ? std::string(actionTable()[action].label) : std::string();
+}
+
+std::optional<size_t> BindingDesk::buttonAction(std::string_view bind) const {
+  const std::optional<Action> a = actionNamed(bind);
+  if (!a || !workAction(*a)) return std::nullopt;
+  return static_cast<size_t>(*a);
 }
 
 int BindingDesk::slots(BindDevice device) const { return device == BindDevice::Keyboard ? kKeySlots : kPadSlots; }

@@ -28,6 +28,7 @@ class BindingDesk final : public ControlBindings {
 
   size_t actionCount() const override;
   std::string actionLabel(size_t action) const override;
+  std::optional<size_t> buttonAction(std::string_view bind) const override;
   int slots(BindDevice device) const override;
   std::string bindingName(const BindingSlot& slot) const override;
   bool canListen(BindDevice device) const override;

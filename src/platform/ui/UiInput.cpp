@@ -1,9 +1,14 @@
 #include "platform/ui/UiInput.h"
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Components.h"
+#include "platform/core/ControlBindings.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/ui/HitTest.h"
 #include "platform/ui/UiLayout.h"
 
@@ -36,6 +41,8 @@ void UiInput::input() {
 }
 
 void UiInput::handle(const Event& e) {
+  if (e.kind == Kind::Down || e.kind == Kind::Key || e.kind == Kind::Action)
+    touchedLast_ = e.kind == Kind::Down && e.pointer != kMouse;
   switch (e.kind) {
     case Kind::Down: {
       Button* b = hitTest(engine_, e.point, windowSize_);
@@ -88,6 +95,21 @@ Button* UiInput::actionButton(const std::string& action) const {
     if (!refusing) refusing = b;
   }
   return refusing;
+}
+
+void UiInput::sceneLoaded() {
+  const ControlBindings* bindings = engine_.findSystem<ControlBindings>();
+  if (!bindings) return;
+  std::set<std::string> said;
+  std::vector<const GameObject*> open(engine_.roots().rbegin(), engine_.roots().rend());
+  while (!open.empty()) {  // in scene order
+    const GameObject* o = open.back();
+    open.pop_back();
+    for (auto c = o->children().rbegin(); c != o->children().rend(); ++c) open.push_back(*c);
+    const Button* b = o->get<Button>();
+    if (!b || b->bind.empty() || bindings->buttonAction(b->bind) || !said.insert(b->bind).second) continue;
+    engine_.log().write("ui: " + o->path() + " binds \"" + b->bind + "\", which no key or button can press");
+  }
 }
 
 UiInput& installUi(Engine& engine) {

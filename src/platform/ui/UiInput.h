@@ -14,6 +14,10 @@
 //    topmost live, enabled, interactable button whose `bind` is that action; when every such
 //    button is not interactable, the topmost one is pressed and gives its refusal as a click
 //    would.
+//  - The UI's last press came from a finger (not the mouse, a key or an action) until some other
+//    press comes: screens hide what only keys need then.
+//  - Once a scene is loaded, each `bind` of its buttons that names no action of the engine's
+//    bindings (when there are any) is logged once, so a misspelt one is seen.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -49,8 +53,10 @@ class UiInput final : public EngineSystem {
 
   // Whether some pointer is holding `button` down, for the renderer's pressed look.
   bool held(const Button& button) const;
+  bool touchedLast() const { return touchedLast_; }
 
   void input() override;
+  void sceneLoaded() override;
 
  private:
   enum class Kind { Down, Up, Cancel, Key, Action };
@@ -67,6 +73,7 @@ class UiInput final : public EngineSystem {
   Vec2 windowSize_{1280.0f, 720.0f};
   std::vector<Event> queue_;
   std::map<int64_t, ObjectId> down_;  // pointer -> object of the button it went down on
+  bool touchedLast_ = false;
 };
 
 // Adds the UI input system to the engine (once) and returns it.
