@@ -67,18 +67,15 @@ void VoiceMixer::render(int16_t* stereo, int frames) {
 // ---------------------------------------------------------------- device
 
 MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
-#ifdef __EMSCRIPTEN__
-  open();  // no threads in the browser build
+  // On the main thread: SDL's start-up and hints are not safe to share with a second thread
+  // while the window opens.
+  open();
   ready();
-#else
-  opener_ = std::thread([this] { open(); });
-#endif
 }
 
 void MixerAudio::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     openFailure_ = std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound";
-    opened_.store(true);
     return;
   }
   sdlAudio_ = true;
@@ -96,15 +93,10 @@ void MixerAudio::open() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0)
     openFailure_ = std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound";
-  opened_.store(true);
 }
 
-void MixerAudio::finishOpening(bool wait) const {
+void MixerAudio::ready() const {
   if (mixerStarted_) return;
-  if (opener_.joinable()) {
-    if (!wait && !opened_.load()) return;
-    opener_.join();
-  }
   mixerStarted_ = true;
   if (!openFailure_.empty()) say(openFailure_);
   if (!device_) return;
@@ -134,7 +126,7 @@ void MixerAudio::say(const std::string& line) const {
 
 void MixerAudio::setListenerVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  finishOpening(false);
+  ready();
   if (!mixerStarted_ || !device_) return;
   DeviceLock lock(device_);
   mixer_->setMaster(mixVolume(volume_));
@@ -181,14 +173,14 @@ void MixerAudio::playOnce(const std::string& clip, float volume) {
 
 void MixerAudio::pauseAll(bool paused) {
   paused_ = paused;
-  finishOpening(false);
+  ready();
   if (!mixerStarted_ || !device_) return;
   DeviceLock lock(device_);
   mixer_->setPaused(paused);
 }
 
 void MixerAudio::setEngineHum(std::optional<float> speed) {
-  finishOpening(false);
+  ready();
   humSpeed_.store(speed.value_or(0.0f), std::memory_order_relaxed);
   humRunning_.store(speed.has_value(), std::memory_order_relaxed);
 }

@@ -4,10 +4,6 @@
 //
 // Without an audio device (none attached, SDL_AUDIODRIVER naming nothing usable) the game runs
 // silently: every call still works, the volume is still kept, and one log line says why.
-//
-// The device opens on a thread of its own (on the desktop), so the window does not wait for the
-// sound system: the first call that needs the device waits for it, and the frame's hum update
-// takes it over once it is open.
 #include <SDL_audio.h>
 
 #include <atomic>
@@ -17,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/ClipSynth.h"
@@ -97,18 +92,14 @@ class MixerAudio final : public AudioOut {
 
  private:
   static void fill(void* self, Uint8* stream, int length);
-  void open();  // on the opening thread
-  // Waits for the opening thread, then starts the device with the volume and pause asked for
-  // meanwhile. `wait` false: only when the thread is done.
-  void finishOpening(bool wait) const;
-  void ready() const { finishOpening(true); }
+  void open();
+  // Starts the device with the volume and pause asked for so far.
+  void ready() const;
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
-  mutable std::thread opener_;
-  std::atomic<bool> opened_{false};
-  std::string openFailure_;  // written by the opening thread
+  std::string openFailure_;
   bool sdlAudio_ = false;
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -505,9 +504,13 @@ TEST(InputBindingsTest, TheLevelsWorkButtonsNameWorkActionsThatHaveDefaults) {
   for (const auto& entry : std::filesystem::directory_iterator(RC_SCENES "/game")) {
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const std::regex bind(R"re("bind"\s*:\s*"([^"$]+)")re");
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), bind); m != std::sregex_iterator(); ++m)
-      named.insert((*m)[1]);
+    // "bind": "<name>", skipping prefab parameters ("$bind").
+    for (size_t at = text.find("\"bind\""); at != std::string::npos; at = text.find("\"bind\"", at + 1)) {
+      size_t open = text.find_first_not_of(" \t\n:", at + 6);
+      if (open == std::string::npos || text[open] != '"' || text[open + 1] == '$') continue;
+      const size_t close = text.find('"', open + 1);
+      named.insert(text.substr(open + 1, close - open - 1));
+    }
   }
   for (const std::string& name : named) {
     const auto a = actionNamed(name);
