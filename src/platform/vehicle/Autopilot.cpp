@@ -55,9 +55,9 @@ void Autopilot::input() {
     release();
     return;
   }
-  GameObject* car = vehicles_.drivenVehicle();
-  const Vehicle* setup = car ? car->get<Vehicle>() : nullptr;
-  if (!setup) {
+  Vehicle* setup = nullptr;
+  GameObject* car = vehicles_.drivenVehicle(&setup);
+  if (!car) {
     release();  // wait for a vehicle to take the controls
     return;
   }
