@@ -44,8 +44,9 @@ void KeyHint::onStart() {
 
 void KeyHint::onFrame() {
   const SettingsStore& store = engine().store();
-  const UiInput* ui = engine().findSystem<UiInput>();
-  const bool touched = ui && ui->touchedLast();
+  // Systems stay for the engine's life once added, so one found is kept.
+  if (!ui_) ui_ = engine().findSystem<UiInput>();
+  const bool touched = ui_ && ui_->touchedLast();
   if (&store == seen_ && store.revision() == revision_ && touched == touched_) {
     const bool faded = button_ && !button_->interactable();
     if (faded != faded_) show(object().require<Text>().text());

@@ -18,6 +18,7 @@
 namespace rc {
 
 class SettingsStore;
+class UiInput;
 
 class KeyHint : public Script {
  public:
@@ -34,6 +35,7 @@ class KeyHint : public Script {
   float baseSize_ = 0.0f;
   float baseWidth_ = 0.0f;
   Color image_{1.0f}, text_{1.0f};
+  const UiInput* ui_ = nullptr;
   const SettingsStore* seen_ = nullptr;
   uint64_t revision_ = 0;
   bool touched_ = false;

@@ -55,13 +55,16 @@ void Autopilot::input() {
     release();
     return;
   }
-  GameObject* car = vehicles_.drivenVehicle();
-  const Vehicle* setup = car ? car->get<Vehicle>() : nullptr;
-  if (!setup) {
+  Vehicle* setup = nullptr;
+  GameObject* car = vehicles_.drivenVehicle(&setup);
+  if (!car) {
     release();  // wait for a vehicle to take the controls
     return;
   }
-  Vec3 to = target->position() - car->position();
+  Vec3 carPosition;
+  Quat carRotation;
+  car->worldPose(carPosition, carRotation);
+  Vec3 to = target->position() - carPosition;
   to.y = 0.0f;
   distance_ = glm::length(to);
   const float speed = setup->state.speed;
@@ -70,7 +73,7 @@ void Autopilot::input() {
     release();
     return;
   }
-  const Vec3 local = glm::inverse(car->rotation()) * to;
+  const Vec3 local = glm::inverse(carRotation) * to;
   const float bearing = std::atan2(local.x, local.z);  // positive to the right
   const float steer = std::clamp(bearing / kFullLockBearing, -1.0f, 1.0f);
 

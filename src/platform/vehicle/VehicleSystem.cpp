@@ -93,8 +93,10 @@ void VehicleSystem::componentAdded(GameObject& object, Component& component) {
       create(object, *body, *setup);
 }
 
-bool VehicleSystem::isDriven(const GameObject& vehicle) const {
-  const Vehicle* setup = vehicle.get<Vehicle>();
+bool VehicleSystem::isDriven(const GameObject& vehicle) const { return drives(vehicle.get<Vehicle>(), vehicle); }
+
+// `setup` is the vehicle's own; a rig has it at hand, so the hot paths skip the lookup.
+bool VehicleSystem::drives(const Vehicle* setup, const GameObject& vehicle) const {
   if (!setup || !vehicle.live()) return false;
   if (setup->player) return true;
   for (ObjectId id : cameras_) {
@@ -110,13 +112,16 @@ bool VehicleSystem::isDriven(const GameObject& vehicle) const {
 std::vector<GameObject*> VehicleSystem::driven() const {
   std::vector<GameObject*> out;
   for (Rig* r : list_)
-    if (GameObject* o = GameObject::find(r->owner); o && isDriven(*o)) out.push_back(o);
+    if (GameObject* o = GameObject::find(r->owner); o && drives(r->setup, *o)) out.push_back(o);
   return out;
 }
 
-GameObject* VehicleSystem::drivenVehicle() const {
+GameObject* VehicleSystem::drivenVehicle(Vehicle** setup) const {
   for (Rig* r : list_)
-    if (GameObject* o = GameObject::find(r->owner); o && isDriven(*o)) return o;
+    if (GameObject* o = GameObject::find(r->owner); o && drives(r->setup, *o)) {
+      if (setup) *setup = r->setup;
+      return o;
+    }
   return nullptr;
 }
 
@@ -200,7 +205,7 @@ void VehicleSystem::beforeStep(double dt) {
 void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
   Vehicle& v = *r.setup;
   btRaycastVehicle& car = *r.vehicle;
-  const bool driven = isDriven(owner);
+  const bool driven = drives(r.setup, owner);
   // The driven vehicle never sleeps: it must answer the controls at once.
   const int activation = r.chassis->getActivationState();
   if (driven && activation != DISABLE_DEACTIVATION) r.chassis->forceActivationState(DISABLE_DEACTIVATION);

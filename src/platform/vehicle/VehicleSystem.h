@@ -32,7 +32,8 @@ class VehicleSystem final : public PhysicsExtension {
 
   // The vehicles taking the player's controls, in the order they joined the world.
   std::vector<GameObject*> driven() const;
-  GameObject* drivenVehicle() const;
+  // The first of them; `setup`, when given, gets its Vehicle.
+  GameObject* drivenVehicle(Vehicle** setup = nullptr) const;
   bool isDriven(const GameObject& vehicle) const;
   size_t vehiclesInWorld() const;
 
@@ -50,6 +51,7 @@ class VehicleSystem final : public PhysicsExtension {
 
  private:
   struct Rig;
+  bool drives(const Vehicle* setup, const GameObject& vehicle) const;
   void create(GameObject& owner, btRigidBody& body, Vehicle& setup);
   void drive(Rig& rig, GameObject& owner, float dt);
   void upright(Rig& rig, GameObject& owner);
