@@ -117,7 +117,6 @@ void DesktopFrontend::present(Engine& engine, bool last) {
       ::close(presentFd_);
       presentFd_ = -1;
     }
-    if (framesDrawn_ == 1 && mixer_ && &engine.audio() == mixer_) mixer_->ready();
   }
   recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
   if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();

@@ -66,10 +66,14 @@ void VoiceMixer::render(int16_t* stereo, int frames) {
 
 // ---------------------------------------------------------------- device
 
-MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {}
+MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
+  // On the main thread: SDL's start-up and hints are not safe to share with a second thread
+  // while the window opens.
+  open();
+  ready();
+}
 
-// On the main thread: SDL's start-up is meant for one thread.
-void MixerAudio::open() const {
+void MixerAudio::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     openFailure_ = std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound";
     return;
@@ -84,7 +88,7 @@ void MixerAudio::open() const {
   want.channels = 2;
   want.samples = 1024;
   want.callback = &MixerAudio::fill;
-  want.userdata = const_cast<MixerAudio*>(this);
+  want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0)
@@ -94,7 +98,6 @@ void MixerAudio::open() const {
 void MixerAudio::ready() const {
   if (mixerStarted_) return;
   mixerStarted_ = true;
-  open();
   if (!openFailure_.empty()) say(openFailure_);
   if (!device_) return;
   mixer_->setMaster(mixVolume(volume_));
@@ -104,6 +107,7 @@ void MixerAudio::ready() const {
 }
 
 MixerAudio::~MixerAudio() {
+  ready();
   if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -175,8 +179,8 @@ void MixerAudio::pauseAll(bool paused) {
   mixer_->setPaused(paused);
 }
 
-// The device reads these when it runs; setting them opens nothing.
 void MixerAudio::setEngineHum(std::optional<float> speed) {
+  ready();
   humSpeed_.store(speed.value_or(0.0f), std::memory_order_relaxed);
   humRunning_.store(speed.has_value(), std::memory_order_relaxed);
 }

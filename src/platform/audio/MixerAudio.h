@@ -89,27 +89,25 @@ class MixerAudio final : public AudioOut {
   }
   // The master volume the device mixes with, 0..VoiceMixer::kFull.
   int masterVolume() const;
-  // Opens and starts the device with the volume and pause asked for so far, once. The window
-  // calls it after its first frame is shown, so the first picture does not wait for the sound
-  // system; any call that needs the device opens it first.
-  void ready() const;
 
  private:
   static void fill(void* self, Uint8* stream, int length);
-  void open() const;
+  void open();
+  // Starts the device with the volume and pause asked for so far.
+  void ready() const;
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
-  mutable std::string openFailure_;
-  mutable bool sdlAudio_ = false;
-  mutable SDL_AudioDeviceID device_ = 0;
+  std::string openFailure_;
+  bool sdlAudio_ = false;
+  SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;
   float volume_ = 1.0f;
   mutable int channels_ = 0;
   mutable bool mixerStarted_ = false;  // the opening is taken over
   std::map<std::string, PcmClip, std::less<>> clips_;
-  mutable std::unique_ptr<VoiceMixer> mixer_;  // audio thread, under the device's lock
+  std::unique_ptr<VoiceMixer> mixer_;  // audio thread, under the device's lock
   std::atomic<float> humSpeed_{0.0f};
   std::atomic<bool> humRunning_{false};
   std::set<std::string, std::less<>> unknownClips_;  // each reported once
