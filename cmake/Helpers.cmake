@@ -6,16 +6,21 @@ function(rc_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE rc_warnings)
 endfunction()
 
-# rc_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, registered with CTest.
+# rc_test(NAME SOURCES ... DEPS ... [ENV VAR=VALUE]): one GoogleTest executable, registered with
+# CTest; ENV is set for each of its tests.
 function(rc_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENV" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock rc_warnings)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_TEST_DIR="${PROJECT_SOURCE_DIR}/tests")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  if(ARG_ENV)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${ARG_ENV}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 # rc_bench(NAME SOURCES ... DEPS ...): one Google Benchmark executable.
