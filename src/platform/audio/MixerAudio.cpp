@@ -70,18 +70,17 @@ MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
   // On the main thread: SDL's start-up and hints are not safe to share with a second thread
   // while the window opens.
   open();
-  ready();
 }
 
 void MixerAudio::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    openFailure_ = std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound";
+    say(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound");
     return;
   }
   sdlAudio_ = true;
   mixer_ = std::make_unique<VoiceMixer>(kRate);
   // No changes allowed, so SDL converts to whatever the device wants and the clips stay in one
-  // format. The device opens paused; it starts when the opening is taken over.
+  // format. The device opens paused and starts once the mixer has its volume.
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -91,23 +90,18 @@ void MixerAudio::open() {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0)
-    openFailure_ = std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound";
-}
-
-void MixerAudio::ready() const {
-  if (mixerStarted_) return;
-  mixerStarted_ = true;
-  if (!openFailure_.empty()) say(openFailure_);
-  if (!device_) return;
+  if (device_ == 0) {
+    say(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound");
+    return;
+  }
   mixer_->setMaster(mixVolume(volume_));
   mixer_->setPaused(paused_);
   channels_ = kFirstChannels;
   SDL_PauseAudioDevice(device_, 0);
 }
 
+
 MixerAudio::~MixerAudio() {
-  ready();
   if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -126,14 +120,12 @@ void MixerAudio::say(const std::string& line) const {
 
 void MixerAudio::setListenerVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  ready();
-  if (!mixerStarted_ || !device_) return;
+  if (!device_) return;
   DeviceLock lock(device_);
   mixer_->setMaster(mixVolume(volume_));
 }
 
 int MixerAudio::masterVolume() const {
-  ready();
   if (!device_) return mixVolume(volume_);
   DeviceLock lock(device_);
   return mixer_->master();
@@ -141,7 +133,6 @@ int MixerAudio::masterVolume() const {
 
 // Clips are made the first time they play, so a start pays for none of them.
 const PcmClip* MixerAudio::clipOf(const std::string& clip) {
-  ready();
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (!device_) return nullptr;
   std::optional<PcmClip> made = makeClip(clip, kRate);
@@ -173,20 +164,17 @@ void MixerAudio::playOnce(const std::string& clip, float volume) {
 
 void MixerAudio::pauseAll(bool paused) {
   paused_ = paused;
-  ready();
-  if (!mixerStarted_ || !device_) return;
+  if (!device_) return;
   DeviceLock lock(device_);
   mixer_->setPaused(paused);
 }
 
 void MixerAudio::setEngineHum(std::optional<float> speed) {
-  ready();
   humSpeed_.store(speed.value_or(0.0f), std::memory_order_relaxed);
   humRunning_.store(speed.has_value(), std::memory_order_relaxed);
 }
 
 int MixerAudio::playing() const {
-  ready();
   if (!device_) return 0;
   DeviceLock lock(device_);
   return static_cast<int>(mixer_->playing());

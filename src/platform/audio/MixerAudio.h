@@ -75,7 +75,6 @@ class MixerAudio final : public AudioOut {
   void setEngineHum(std::optional<float> speed);
 
   bool silent() const {
-    ready();
     return device_ == 0;
   }
   bool paused() const { return paused_; }
@@ -84,7 +83,6 @@ class MixerAudio final : public AudioOut {
   // Plays that can sound at once before the mixer makes room for more (up to kMaxChannels),
   // with one more kept for the hum.
   int channels() const {
-    ready();
     return channels_;
   }
   // The master volume the device mixes with, 0..VoiceMixer::kFull.
@@ -93,19 +91,15 @@ class MixerAudio final : public AudioOut {
  private:
   static void fill(void* self, Uint8* stream, int length);
   void open();
-  // Starts the device with the volume and pause asked for so far.
-  void ready() const;
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
-  std::string openFailure_;
   bool sdlAudio_ = false;
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;
   float volume_ = 1.0f;
-  mutable int channels_ = 0;
-  mutable bool mixerStarted_ = false;  // the opening is taken over
+  int channels_ = 0;
   std::map<std::string, PcmClip, std::less<>> clips_;
   std::unique_ptr<VoiceMixer> mixer_;  // audio thread, under the device's lock
   std::atomic<float> humSpeed_{0.0f};

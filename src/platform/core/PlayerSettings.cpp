@@ -57,7 +57,7 @@ const PlayerSetting* findPlayerSetting(std::string_view key) {
 
 int32_t readSetting(const SettingsStore& store, Log* log, std::string_view key) {
   const PlayerSetting* s = lookUp(key);
-  // Read by several scripts every frame: a usable value is kept until the store changes.
+  // Read by several scripts every frame: what it reads as is kept until the store changes.
   struct Kept {
     uint64_t revision = 0;
     int32_t value = 0;
@@ -81,6 +81,8 @@ int32_t readSetting(const SettingsStore& store, Log* log, std::string_view key) 
     log->write("settings: " + name + " holds " + std::to_string(value) + ", which is not one of its " +
                std::to_string(s->steps) + " steps; using " + std::to_string(s->fallback));
   }
+  // Only once it has been said, so a read without a log cannot keep the line from being written.
+  if (log) *k = Kept{store.revision(), s->fallback};
   return s->fallback;
 }
 

@@ -1,13 +1,10 @@
 #include "platform/ui/ReadingAids.h"
 
 #include <cmath>
-#include <cstdint>
-#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerSettings.h"
-#include "platform/core/SettingsStore.h"
 #include "platform/core/Utf8.h"
 
 namespace rc {
@@ -19,30 +16,9 @@ void TextScale::reflect(ClassInfo<TextScale>&) {}
 
 void MarkerColour::reflect(ClassInfo<MarkerColour>& c) { c.field("safe", &MarkerColour::safe); }
 
-namespace {
-
-// Asked by every label each frame: a step is read again only when the store changes. No two
-// stores share a revision, and none is 0.
-struct KeptStep {
-  uint64_t revision = 0;
-  int32_t value = 0;
-
-  int32_t read(Engine& engine, std::string_view key) {
-    const SettingsStore& store = engine.store();
-    if (store.revision() != revision) {
-      value = readSetting(store, &engine.log(), key);
-      revision = store.revision();
-    }
-    return value;
-  }
-};
-
-}  // namespace
-
 float textScale(Engine& engine) {
   static constexpr float kFactors[] = {1.0f, 1.1f, 1.2f};
-  static KeptStep kept;
-  return kFactors[kept.read(engine, settingKeys::kTextSize)];
+  return kFactors[readSetting(engine.store(), &engine.log(), settingKeys::kTextSize)];
 }
 
 void TextScale::onStart() {
@@ -77,8 +53,7 @@ void MarkerColour::onStart() {
 }
 
 void MarkerColour::onFrame() {
-  static KeptStep kept;
-  const bool colourSafe = kept.read(engine(), settingKeys::kPalette) == 1;
+  const bool colourSafe = readSetting(store(), &engine().log(), settingKeys::kPalette) == 1;
   Shape& shape = object().require<Shape>();
   const Color want = colourSafe ? safe_ : standard_;
   if (shape.color == want && shown_) return;
