@@ -13,6 +13,7 @@
     frames: 0,
     exitCode: null,
     trace: [],
+    plays: [],          // with plays=N: each passed play's { frames, ms } (ms inside the wasm)
     errors: [],
     storeCommits: 0,    // IndexedDB writes committed
     held: false,        // hidden or without focus: no frame runs
@@ -35,6 +36,8 @@
   const dbName = storeParam && storeParam !== 'memory' ? storeParam : 'RoadCrew';
   const usesDb = storeParam ? storeParam !== 'memory' : !params.has('autoplay') && !params.has('scenario');
   const wantsTrace = params.get('trace') === '1';
+  // A headless run played this many times in one page, to measure frames once the wasm is warm.
+  const plays = /^[1-9][0-9]{0,3}$/.test(params.get('plays') || '') ? Number(params.get('plays')) : 1;
 
   // ---------------------------------------------------------------- what the player sees
   let noticeTimer = 0;
@@ -180,6 +183,8 @@
     onAbort: (what) => fail('The game stopped: ' + what),
     rcPage: {
       wantsTrace,
+      plays,
+      played(frames, ms) { rc.plays.push({ frames, ms }); },
       presented() {
         setTimeout(followUpright, 0);
         rc.menuShown = true;
