@@ -49,12 +49,24 @@
     noticeTimer = setTimeout(() => { n.style.display = 'none'; }, seconds * 1000);
   }
 
+  // The console is slow (most of all with the browser's tools open), so the game's lines reach it
+  // after the animation frame that wrote them, in order, and all of them before the run's end shows.
+  const unsaid = [];
+  function said(line) {
+    if (!unsaid.length) setTimeout(sayAll, 0);
+    unsaid.push(line);
+  }
+  function sayAll() {
+    for (const line of unsaid.splice(0)) console.log(line);
+  }
+
   function report(text) {
     rc.errors.push(text);
   }
 
   function fail(text) {
     if (rc.state === 'error') return;
+    sayAll();
     report(text);
     rc.state = 'error';
     $('loading').style.display = 'none';
@@ -160,8 +172,8 @@
     arguments: args,
     canvas,
     // The game's log lines are no errors; they go to the console as plain lines.
-    print: (line) => console.log(line),
-    printErr: (line) => { console.log(line); if (/^roadcrew: /.test(line)) lastWords.push(line); },
+    print: (line) => said(line),
+    printErr: (line) => { said(line); if (/^roadcrew: /.test(line)) lastWords.push(line); },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m) loaded('data', Number(m[1]), Number(m[2]));
@@ -202,6 +214,7 @@
       },
       held(h) { gameHeld = h; followHeld(); },
       exited(status) {
+        sayAll();
         rc.exitCode = status;
         if (rc.state === 'error') return;
         rc.state = 'exited';

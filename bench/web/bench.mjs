@@ -5,9 +5,10 @@
 //               warm         the same frame timed inside the wasm, the playbook played --plays
 //                            times in one page (plays=N) and the first play left out, so V8 has
 //                            compiled and tiered the code up as the native code was compiled
-//               main thread  all of the page's main-thread work (DevTools' TaskDuration) from
-//                            the first frame to the end of a single play, over its frames: what a
-//                            player's browser pays, compiling and the animation frames included
+//               main thread  all of the page's main-thread work (its tasks' thread time in a
+//                            DevTools trace) from the first animation frame to the end of a single
+//                            play, over its frames: what a player's browser pays, compiling and
+//                            the animation frames included
 //   start-up  page open → the main menu's first frame (window.roadcrew.firstFrameMs), a first
 //             visit and a repeat visit, over bench_render's Startup/RoadcrewMainMenu
 //   download  index.html, the page script, the loader, the wasm and the data, gzip-compressed
@@ -89,6 +90,38 @@ async function rendererRss(browser, page) {
   return best;
 }
 
+// Plays URL in `page` under DevTools' tracing: the page's main-thread time (thread time of its
+// tasks) from the task that runs the first animation frame to the end of the last one, and the
+// frames run. A short play runs in a few animation frames, too few to sample between them.
+async function mainThreadOfPlay(page, url) {
+  const { Tracing } = page.client;
+  const events = [];
+  Tracing.dataCollected(({ value }) => events.push(...value));
+  const complete = new Promise((resolve) => Tracing.tracingComplete(resolve));
+  await Tracing.start({ traceConfig: { includedCategories: ['toplevel', 'devtools.timeline'] }, transferMode: 'ReportEvents' });
+  await page.goto(url);
+  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", { timeout: 300000, interval: 20 });
+  const code = await page.evaluate('roadcrew.exitCode');
+  const frames = await page.evaluate('roadcrew.frames');
+  await Tracing.end();
+  await complete;
+  if (code !== 0) throw new Error(`${url}: the playbook ended with ${code}`);
+  const rafs = events.filter((e) => e.name === 'FireAnimationFrame' && e.ph === 'X').sort((a, b) => a.ts - b.ts);
+  if (!rafs.length) throw new Error(`${url}: no animation frame in the trace`);
+  const { pid, tid } = rafs[0];
+  const from = rafs[0].ts, to = rafs.at(-1).ts + rafs.at(-1).dur;
+  let us = 0, end = -Infinity;
+  const tasks = events
+    .filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask')
+    .sort((a, b) => a.ts - b.ts);
+  for (const t of tasks) {
+    if (t.ts + t.dur < from || t.ts > to || t.ts < end) continue; // outside, or nested in the last one
+    end = t.ts + t.dur;
+    us += t.tdur ?? t.dur;
+  }
+  return { us, frames };
+}
+
 const mb = (b) => (b / 1e6).toFixed(2);
 const server = await serve(webDir);
 const lines = [];
@@ -122,23 +155,14 @@ try {
       first.push((done[0].ms * 1000) / done[0].frames);
       await page.client.Page.close();
     }
-    // Main thread: one play a page, from its first frame on (start-up is not a frame).
+    // Main thread: one play a page, from its first animation frame on (start-up is not a frame).
     const per = [];
     let frames = 0;
     for (let r = 0; r < runs; r++) {
       const page = await browser.newPage();
-      await page.client.Performance.enable({ timeDomain: 'threadTicks' });
-      await page.goto(url);
-      await page.waitFor('window.roadcrew && roadcrew.frames > 0', { timeout: 60000, interval: 2 });
-      const f0 = await page.evaluate('roadcrew.frames');
-      const m0 = await metrics(page);
-      await page.waitFor("roadcrew.state === 'exited' || roadcrew.state === 'error'", { timeout: 300000, interval: 20 });
-      const m1 = await metrics(page);
-      const f1 = await page.evaluate('roadcrew.frames');
-      const code = await page.evaluate('roadcrew.exitCode');
-      if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
-      per.push(((m1.TaskDuration - m0.TaskDuration) * 1e6) / (f1 - f0));
-      frames = f1 - f0;
+      const { us, frames: f } = await mainThreadOfPlay(page, url);
+      per.push(us / f);
+      frames = f;
       await page.client.Page.close();
     }
     const nat = findResult(native, `Levels/Level${pad2(n)}`);

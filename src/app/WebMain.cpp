@@ -38,6 +38,7 @@ double playMs = 0;
 // A run at a fixed frame time (a playbook, a scenario) is not tied to the clock: it runs as many
 // frames as fit in this share of an animation frame, and shows the last.
 constexpr double kFixedBudgetMs = 12.0;
+constexpr int kFramesPerClockRead = 8;
 
 void end(int status) {
   emscripten_cancel_main_loop();
@@ -71,10 +72,13 @@ void animationFrame() {
     const double start = emscripten_get_now();
     FrameLoop& loop = current->loop();
     const double before = frames;
-    do {
+    // The clock is a call into JavaScript, dearer than a short frame: read every few frames.
+    for (int n = 1;; ++n) {
       loop.frame();
       ++frames;
-    } while (current->fixedFrameTime() && !loop.over() && emscripten_get_now() - start < kFixedBudgetMs);
+      if (!current->fixedFrameTime() || loop.over()) break;
+      if (n % kFramesPerClockRead == 0 && emscripten_get_now() - start >= kFixedBudgetMs) break;
+    }
     playMs += emscripten_get_now() - start;
     playFrames += frames - before;
     if (web) web->draw(current->engine());
