@@ -3,8 +3,9 @@
 //   frame     a level's playbook frame, headless on both sides, over bench_levels' Levels/LevelNN
 //             (the engine's frame, warm, over many plays), two ways:
 //               warm         the same frame timed inside the wasm, the playbook played --plays
-//                            times in one page (plays=N) and the first play left out, so V8 has
-//                            compiled and tiered the code up as the native code was compiled
+//                            times in one page (plays=N), the first --warmup plays left out (half
+//                            of them unless given): V8 compiles the wasm lazily and tiers the hot
+//                            functions up as they run, which takes several plays to settle
 //               main thread  all of the page's main-thread work (its tasks' thread time in a
 //                            DevTools trace) from the first animation frame to the end of a single
 //                            play, over its frames: what a player's browser pays, compiling and
@@ -13,8 +14,8 @@
 //             visit and a repeat visit, over bench_render's Startup/RoadcrewMainMenu
 //   download  index.html, the page script, the loader, the wasm and the data, gzip-compressed
 //   memory    the page's renderer process (resident set), its JS heap and the wasm memory
-// Usage: node bench/web/bench.mjs [--levels 0,3,9] [--runs 3] [--plays 5] [--web-dir DIR] [--native-dir DIR]
-//        [--frame-only]
+// Usage: node bench/web/bench.mjs [--levels 0,3,9] [--runs 3] [--plays 12] [--warmup 6] [--web-dir DIR]
+//        [--native-dir DIR] [--frame-only]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -34,9 +35,10 @@ const webDir = path.resolve(opt('web-dir', process.env.ROADCREW_WEB_DIR || path.
 const nativeDir = path.resolve(opt('native-dir', path.join(root, 'build')));
 const levels = opt('levels', '0,1,2,3,4,5,6,7,8,9,10').split(',').map(Number);
 const runs = Number(opt('runs', '3'));
-const plays = Number(opt('plays', '5'));
+const plays = Number(opt('plays', '12'));
+const warmup = Number(opt('warmup', String(Math.floor(plays / 2))));
 const frameOnly = args.includes('--frame-only');
-if (!(plays >= 2)) throw new Error('--plays needs at least 2: the first play is left out');
+if (!(warmup >= 1 && plays > warmup)) throw new Error('--plays must be more than --warmup, and --warmup at least 1');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const pad2 = (n) => String(n).padStart(2, '0');
@@ -140,7 +142,7 @@ try {
   const warmRatios = [], mainRatios = [];
   for (const n of levels) {
     const url = `${server.origin}/?scenario=/scenes/playbooks/level${n}.json&store=memory`;
-    // Warm: plays 2..N of one page, timed inside the wasm.
+    // Warm: the plays after the warm-up ones in one page, timed inside the wasm.
     const warm = [], first = [];
     for (let r = 0; r < runs; r++) {
       const page = await browser.newPage();
@@ -150,7 +152,7 @@ try {
       if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
       const done = await page.evaluate('roadcrew.plays');
       if (done.length !== plays) throw new Error(`level ${n}: ${done.length} of ${plays} plays reported`);
-      const later = done.slice(1);
+      const later = done.slice(warmup);
       warm.push((later.reduce((a, p) => a + p.ms, 0) * 1000) / later.reduce((a, p) => a + p.frames, 0));
       first.push((done[0].ms * 1000) / done[0].frames);
       await page.client.Page.close();
