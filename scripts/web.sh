@@ -182,12 +182,17 @@ done
 step="configuring the game"
 obj="$out/obj"
 t_game=$SECONDS
-if [[ ! -f "$obj/build.ninja" ]]; then
-  rm -f "$obj/CMakeCache.txt"
-  emcmake cmake -S "$root" -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-    -DRC_WEB_PREFIX="$prefix" -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF >"$out/obj-configure.log" 2>&1 ||
+# The game's code generation, compiling and linking (wasm-opt runs at the same level). -O3 as the
+# desktop's Release build: a tenth off the warm frame against -O2 (bench/web/bench.mjs).
+opt="-O3 -DNDEBUG"
+configure=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt" "-DCMAKE_C_FLAGS_RELEASE=$opt"
+  -DRC_WEB_PREFIX="$prefix" -DRC_BUILD_TESTS=OFF -DRC_BUILD_BENCH=OFF)
+# A tree configured with other settings is configured again, so a change here reaches the build.
+if [[ ! -f "$obj/build.ninja" || "$(cat "$obj/.configured-with" 2>/dev/null)" != "${configure[*]}" ]]; then
+  [[ -f "$obj/build.ninja" ]] || rm -f "$obj/CMakeCache.txt"
+  emcmake cmake -S "$root" -B "$obj" -G Ninja "${configure[@]}" >"$out/obj-configure.log" 2>&1 ||
     { cat "$out/obj-configure.log" >&2; fail "configuring the game with emcmake (log: $out/obj-configure.log)"; }
+  echo "${configure[*]}" >"$obj/.configured-with"
 fi
 step="building the game"
 say "building the game"

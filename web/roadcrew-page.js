@@ -13,6 +13,7 @@
     frames: 0,
     exitCode: null,
     trace: [],
+    plays: [],          // with plays=N: each passed play's { frames, ms } (ms inside the wasm)
     errors: [],
     storeCommits: 0,    // IndexedDB writes committed
     held: false,        // hidden or without focus: no frame runs
@@ -35,6 +36,8 @@
   const dbName = storeParam && storeParam !== 'memory' ? storeParam : 'RoadCrew';
   const usesDb = storeParam ? storeParam !== 'memory' : !params.has('autoplay') && !params.has('scenario');
   const wantsTrace = params.get('trace') === '1';
+  // A headless run played this many times in one page, to measure frames once the wasm is warm.
+  const plays = /^[1-9][0-9]{0,3}$/.test(params.get('plays') || '') ? Number(params.get('plays')) : 1;
 
   // ---------------------------------------------------------------- what the player sees
   let noticeTimer = 0;
@@ -46,12 +49,24 @@
     noticeTimer = setTimeout(() => { n.style.display = 'none'; }, seconds * 1000);
   }
 
+  // The console is slow (most of all with the browser's tools open), so the game's lines reach it
+  // after the animation frame that wrote them, in order, and all of them before the run's end shows.
+  const unsaid = [];
+  function said(line) {
+    if (!unsaid.length) setTimeout(sayAll, 0);
+    unsaid.push(line);
+  }
+  function sayAll() {
+    for (const line of unsaid.splice(0)) console.log(line);
+  }
+
   function report(text) {
     rc.errors.push(text);
   }
 
   function fail(text) {
     if (rc.state === 'error') return;
+    sayAll();
     report(text);
     rc.state = 'error';
     $('loading').style.display = 'none';
@@ -157,8 +172,8 @@
     arguments: args,
     canvas,
     // The game's log lines are no errors; they go to the console as plain lines.
-    print: (line) => console.log(line),
-    printErr: (line) => { console.log(line); if (/^roadcrew: /.test(line)) lastWords.push(line); },
+    print: (line) => said(line),
+    printErr: (line) => { said(line); if (/^roadcrew: /.test(line)) lastWords.push(line); },
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m) loaded('data', Number(m[1]), Number(m[2]));
@@ -180,6 +195,8 @@
     onAbort: (what) => fail('The game stopped: ' + what),
     rcPage: {
       wantsTrace,
+      plays,
+      played(frames, ms) { rc.plays.push({ frames, ms }); },
       presented() {
         setTimeout(followUpright, 0);
         rc.menuShown = true;
@@ -197,6 +214,7 @@
       },
       held(h) { gameHeld = h; followHeld(); },
       exited(status) {
+        sayAll();
         rc.exitCode = status;
         if (rc.state === 'error') return;
         rc.state = 'exited';

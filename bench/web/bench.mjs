@@ -1,12 +1,21 @@
 #!/usr/bin/env node
 // The browser build against the native one on this machine, measured in the same run:
-//   frame     a level's playbook frame, headless on both sides: main-thread time per frame in the
-//             page (DevTools' TaskDuration) over bench_levels' Levels/LevelNN
+//   frame     a level's playbook frame, headless on both sides, over bench_levels' Levels/LevelNN
+//             (the engine's frame, warm, over many plays), two ways:
+//               warm         the same frame timed inside the wasm, the playbook played --plays
+//                            times in one page (plays=N), the first --warmup plays left out (half
+//                            of them unless given): V8 compiles the wasm lazily and tiers the hot
+//                            functions up as they run, which takes several plays to settle
+//               main thread  all of the page's main-thread work (its tasks' thread time in a
+//                            DevTools trace) from the first animation frame to the end of a single
+//                            play, over its frames: what a player's browser pays, compiling and
+//                            the animation frames included
 //   start-up  page open → the main menu's first frame (window.roadcrew.firstFrameMs), a first
 //             visit and a repeat visit, over bench_render's Startup/RoadcrewMainMenu
 //   download  index.html, the page script, the loader, the wasm and the data, gzip-compressed
 //   memory    the page's renderer process (resident set), its JS heap and the wasm memory
-// Usage: node bench/web/bench.mjs [--levels 0,3,9] [--runs 3] [--web-dir DIR] [--native-dir DIR]
+// Usage: node bench/web/bench.mjs [--levels 0,3,9] [--runs 3] [--plays 12] [--warmup 6] [--web-dir DIR]
+//        [--native-dir DIR] [--frame-only]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -26,6 +35,10 @@ const webDir = path.resolve(opt('web-dir', process.env.ROADCREW_WEB_DIR || path.
 const nativeDir = path.resolve(opt('native-dir', path.join(root, 'build')));
 const levels = opt('levels', '0,1,2,3,4,5,6,7,8,9,10').split(',').map(Number);
 const runs = Number(opt('runs', '3'));
+const plays = Number(opt('plays', '12'));
+const warmup = Number(opt('warmup', String(Math.floor(plays / 2))));
+const frameOnly = args.includes('--frame-only');
+if (!(warmup >= 1 && plays > warmup)) throw new Error('--plays must be more than --warmup, and --warmup at least 1');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const pad2 = (n) => String(n).padStart(2, '0');
@@ -79,6 +92,38 @@ async function rendererRss(browser, page) {
   return best;
 }
 
+// Plays URL in `page` under DevTools' tracing: the page's main-thread time (thread time of its
+// tasks) from the task that runs the first animation frame to the end of the last one, and the
+// frames run. A short play runs in a few animation frames, too few to sample between them.
+async function mainThreadOfPlay(page, url) {
+  const { Tracing } = page.client;
+  const events = [];
+  Tracing.dataCollected(({ value }) => events.push(...value));
+  const complete = new Promise((resolve) => Tracing.tracingComplete(resolve));
+  await Tracing.start({ traceConfig: { includedCategories: ['toplevel', 'devtools.timeline'] }, transferMode: 'ReportEvents' });
+  await page.goto(url);
+  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", { timeout: 300000, interval: 20 });
+  const code = await page.evaluate('roadcrew.exitCode');
+  const frames = await page.evaluate('roadcrew.frames');
+  await Tracing.end();
+  await complete;
+  if (code !== 0) throw new Error(`${url}: the playbook ended with ${code}`);
+  const rafs = events.filter((e) => e.name === 'FireAnimationFrame' && e.ph === 'X').sort((a, b) => a.ts - b.ts);
+  if (!rafs.length) throw new Error(`${url}: no animation frame in the trace`);
+  const { pid, tid } = rafs[0];
+  const from = rafs[0].ts, to = rafs.at(-1).ts + rafs.at(-1).dur;
+  let us = 0, end = -Infinity;
+  const tasks = events
+    .filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask')
+    .sort((a, b) => a.ts - b.ts);
+  for (const t of tasks) {
+    if (t.ts + t.dur < from || t.ts > to || t.ts < end) continue; // outside, or nested in the last one
+    end = t.ts + t.dur;
+    us += t.tdur ?? t.dur;
+  }
+  return { us, frames };
+}
+
 const mb = (b) => (b / 1e6).toFixed(2);
 const server = await serve(webDir);
 const lines = [];
@@ -92,91 +137,100 @@ try {
   const filter = `^Levels/Level(${levels.map(pad2).join('|')})/`;
   const native = googleBench(benchLevels, [`--benchmark_filter=${filter}`, '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], 'us');
   const browser = await launchBrowser();
-  say('| level | native µs | browser µs | ratio | frames |');
-  say('|---|---|---|---|---|');
-  const ratios = [];
+  say('| level | native µs | browser warm µs | ratio | browser first play µs | browser main thread µs | ratio | frames |');
+  say('|---|---|---|---|---|---|---|---|');
+  const warmRatios = [], mainRatios = [];
   for (const n of levels) {
+    const url = `${server.origin}/?scenario=/scenes/playbooks/level${n}.json&store=memory`;
+    // Warm: the plays after the warm-up ones in one page, timed inside the wasm.
+    const warm = [], first = [];
+    for (let r = 0; r < runs; r++) {
+      const page = await browser.newPage();
+      await page.goto(`${url}&plays=${plays}`);
+      await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", { timeout: 600000, interval: 20 });
+      const code = await page.evaluate('roadcrew.exitCode');
+      if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
+      const done = await page.evaluate('roadcrew.plays');
+      if (done.length !== plays) throw new Error(`level ${n}: ${done.length} of ${plays} plays reported`);
+      const later = done.slice(warmup);
+      warm.push((later.reduce((a, p) => a + p.ms, 0) * 1000) / later.reduce((a, p) => a + p.frames, 0));
+      first.push((done[0].ms * 1000) / done[0].frames);
+      await page.client.Page.close();
+    }
+    // Main thread: one play a page, from its first animation frame on (start-up is not a frame).
     const per = [];
     let frames = 0;
     for (let r = 0; r < runs; r++) {
       const page = await browser.newPage();
-      await page.client.Performance.enable({ timeDomain: 'threadTicks' });
-      await page.goto(`${server.origin}/?scenario=/scenes/playbooks/level${n}.json&store=memory`);
-      // From the first frame on: start-up is not a frame.
-      await page.waitFor('window.roadcrew && roadcrew.frames > 0', { timeout: 60000, interval: 2 });
-      const f0 = await page.evaluate('roadcrew.frames');
-      const m0 = await metrics(page);
-      await page.waitFor("roadcrew.state === 'exited' || roadcrew.state === 'error'", { timeout: 300000, interval: 20 });
-      const m1 = await metrics(page);
-      const f1 = await page.evaluate('roadcrew.frames');
-      const code = await page.evaluate('roadcrew.exitCode');
-      if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
-      per.push(((m1.TaskDuration - m0.TaskDuration) * 1e6) / (f1 - f0));
-      frames = f1 - f0;
+      const { us, frames: f } = await mainThreadOfPlay(page, url);
+      per.push(us / f);
+      frames = f;
       await page.client.Page.close();
     }
     const nat = findResult(native, `Levels/Level${pad2(n)}`);
-    const web = median(per);
-    ratios.push(web / nat);
-    say(`| ${n + 1} | ${nat.toFixed(2)} | ${web.toFixed(2)} | ${(web / nat).toFixed(2)} | ${frames} |`);
+    const w = median(warm), main = median(per);
+    warmRatios.push(w / nat);
+    mainRatios.push(main / nat);
+    say(`| ${n + 1} | ${nat.toFixed(2)} | ${w.toFixed(2)} | ${(w / nat).toFixed(2)} | ${median(first).toFixed(2)} | ${main.toFixed(2)} | ${(main / nat).toFixed(2)} | ${frames} |`);
   }
-  say(`frame ratio, median over the levels: ${median(ratios).toFixed(2)}`);
+  say(`frame ratio, median over the levels: warm ${median(warmRatios).toFixed(2)}, main thread ${median(mainRatios).toFixed(2)}`);
   await browser.close();
-
-  // --- start-up ---
-  const start = googleBench('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', benchRender, '--benchmark_filter=^Startup/RoadcrewMainMenu', '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], 'ms');
-  const nativeStart = findResult(start, 'Startup/RoadcrewMainMenu');
-  const cold = [], warm = [];
-  let memory;
-  for (let r = 0; r < runs; r++) {
-    const b = await launchBrowser();
-    const page = await b.newPage();
-    await page.client.Performance.enable({});
-    await page.goto(`${server.origin}/`);
-    await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
-    cold.push(await page.evaluate('roadcrew.firstFrameMs'));
-    await page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { timeout: 30000 });
-    await sleep(500);
-    await page.reload();
-    await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
-    warm.push(await page.evaluate('roadcrew.firstFrameMs'));
-    if (r === 0) {
-      await sleep(2000);
-      const m = await metrics(page);
-      memory = {
-        rss: await rendererRss(b, page),
-        jsHeap: m.JSHeapUsedSize,
-        wasm: await page.evaluate('window.Module && Module.HEAP8 ? Module.HEAP8.length : 0'),
-      };
+  if (!frameOnly) {
+    // --- start-up ---
+    const start = googleBench('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', benchRender, '--benchmark_filter=^Startup/RoadcrewMainMenu', '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], 'ms');
+    const nativeStart = findResult(start, 'Startup/RoadcrewMainMenu');
+    const cold = [], warm = [];
+    let memory;
+    for (let r = 0; r < runs; r++) {
+      const b = await launchBrowser();
+      const page = await b.newPage();
+      await page.client.Performance.enable({});
+      await page.goto(`${server.origin}/`);
+      await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
+      cold.push(await page.evaluate('roadcrew.firstFrameMs'));
+      await page.waitFor('navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)', { timeout: 30000 });
+      await sleep(500);
+      await page.reload();
+      await page.waitFor('window.roadcrew && roadcrew.menuShown', { timeout: 60000, interval: 5 });
+      warm.push(await page.evaluate('roadcrew.firstFrameMs'));
+      if (r === 0) {
+        await sleep(2000);
+        const m = await metrics(page);
+        memory = {
+          rss: await rendererRss(b, page),
+          jsHeap: m.JSHeapUsedSize,
+          wasm: await page.evaluate('window.Module && Module.HEAP8 ? Module.HEAP8.length : 0'),
+        };
+      }
+      await b.close();
     }
-    await b.close();
-  }
-  say('');
-  say('| start-up | ms | ratio to native |');
-  say('|---|---|---|');
-  say(`| native: exec → main menu on screen | ${nativeStart.toFixed(0)} | 1 |`);
-  say(`| browser, first visit: page open → main menu | ${median(cold).toFixed(0)} | ${(median(cold) / nativeStart).toFixed(2)} |`);
-  say(`| browser, next visit (service worker's cache) | ${median(warm).toFixed(0)} | ${(median(warm) / nativeStart).toFixed(2)} |`);
+    say('');
+    say('| start-up | ms | ratio to native |');
+    say('|---|---|---|');
+    say(`| native: exec → main menu on screen | ${nativeStart.toFixed(0)} | 1 |`);
+    say(`| browser, first visit: page open → main menu | ${median(cold).toFixed(0)} | ${(median(cold) / nativeStart).toFixed(2)} |`);
+    say(`| browser, next visit (service worker's cache) | ${median(warm).toFixed(0)} | ${(median(warm) / nativeStart).toFixed(2)} |`);
 
-  // --- download ---
-  say('');
-  say('| file | bytes | gzip -9 |');
-  say('|---|---|---|');
-  let raw = 0, packed = 0;
-  for (const f of ['index.html', 'roadcrew-page.js', 'roadcrew.js', 'roadcrew.wasm', 'roadcrew.data']) {
-    const p = path.join(webDir, f);
-    if (!fs.existsSync(p)) continue;
-    const data = fs.readFileSync(p);
-    const gz = zlib.gzipSync(data, { level: 9 }).length;
-    raw += data.length;
-    packed += gz;
-    say(`| ${f} | ${data.length} | ${gz} |`);
-  }
-  say(`| all | ${raw} (${mb(raw)} MB) | ${packed} (${mb(packed)} MB) |`);
+    // --- download ---
+    say('');
+    say('| file | bytes | gzip -9 |');
+    say('|---|---|---|');
+    let raw = 0, packed = 0;
+    for (const f of ['index.html', 'roadcrew-page.js', 'roadcrew.js', 'roadcrew.wasm', 'roadcrew.data']) {
+      const p = path.join(webDir, f);
+      if (!fs.existsSync(p)) continue;
+      const data = fs.readFileSync(p);
+      const gz = zlib.gzipSync(data, { level: 9 }).length;
+      raw += data.length;
+      packed += gz;
+      say(`| ${f} | ${data.length} | ${gz} |`);
+    }
+    say(`| all | ${raw} (${mb(raw)} MB) | ${packed} (${mb(packed)} MB) |`);
 
-  // --- memory ---
-  say('');
-  say(`memory at the main menu: renderer resident ${mb(memory.rss)} MB, JS heap ${mb(memory.jsHeap)} MB, wasm memory ${mb(memory.wasm)} MB`);
+    // --- memory ---
+    say('');
+    say(`memory at the main menu: renderer resident ${mb(memory.rss)} MB, JS heap ${mb(memory.jsHeap)} MB, wasm memory ${mb(memory.wasm)} MB`);
+  }
 } finally {
   await server.close();
 }

@@ -18,16 +18,27 @@ EM_JS(void, rc_page_exit, (int status), {
 EM_JS(void, rc_page_frames, (double frames), {
   if (Module.rcPage) Module.rcPage.frames(frames);
 });
+// How many times the page plays its run (plays=N), for measuring warm frames.
+EM_JS(int, rc_page_plays, (), { return Module.rcPage && Module.rcPage.plays > 1 ? Module.rcPage.plays : 1; });
+// A play passed: its frames and the milliseconds they took inside the wasm.
+EM_JS(void, rc_page_played, (double frames, double ms), {
+  if (Module.rcPage) Module.rcPage.played(frames, ms);
+});
 
 namespace rc {
 namespace {
 
 std::unique_ptr<Run> current;
+Options options;
+int playsLeft = 0;
 double frames = 0;
+double playFrames = 0;
+double playMs = 0;
 
 // A run at a fixed frame time (a playbook, a scenario) is not tied to the clock: it runs as many
 // frames as fit in this share of an animation frame, and shows the last.
 constexpr double kFixedBudgetMs = 12.0;
+constexpr int kFramesPerClockRead = 8;
 
 void end(int status) {
   emscripten_cancel_main_loop();
@@ -35,6 +46,17 @@ void end(int status) {
   std::cout.flush();
   std::cerr.flush();
   rc_page_exit(status);
+}
+
+// After a play that passed: starts the next one if the page asked for more.
+bool nextPlay() {
+  rc_page_played(playFrames, playMs);
+  playFrames = 0;
+  playMs = 0;
+  if (--playsLeft <= 0) return false;
+  current.reset();
+  current = std::make_unique<Run>(options, std::cout, std::cerr);
+  return true;
 }
 
 void animationFrame() {
@@ -49,13 +71,28 @@ void animationFrame() {
     if (web && web->held()) return 0;
     const double start = emscripten_get_now();
     FrameLoop& loop = current->loop();
-    do {
+    const double before = frames;
+    // The clock is a call into JavaScript, dearer than a short frame: read every few frames.
+    for (int n = 1;; ++n) {
       loop.frame();
       ++frames;
-    } while (current->fixedFrameTime() && !loop.over() && emscripten_get_now() - start < kFixedBudgetMs);
+      if (!current->fixedFrameTime() || loop.over()) break;
+      if (n % kFramesPerClockRead == 0 && emscripten_get_now() - start >= kFixedBudgetMs) break;
+    }
+    playMs += emscripten_get_now() - start;
+    playFrames += frames - before;
     if (web) web->draw(current->engine());
     rc_page_frames(frames);
-    if (loop.over()) status = current->finish();
+    if (loop.over()) {
+      status = current->finish();
+      while (*status == 0 && nextPlay()) {
+        if (!current->loop().over()) {
+          status.reset();
+          break;
+        }
+        status = current->finish();
+      }
+    }
     return 0;
   });
   if (outcome != 0) status = outcome;
@@ -105,6 +142,8 @@ int main(int argc, char** argv) {
     rc_page_exit(*cl.exitStatus);
     return *cl.exitStatus;
   }
+  rc::options = cl.options;
+  rc::playsLeft = rc_page_plays();
   const int status = rc::exitStatusOf(std::cerr, [&] {
     rc::current = std::make_unique<rc::Run>(cl.options, std::cout, std::cerr);
     return 0;
@@ -113,6 +152,8 @@ int main(int argc, char** argv) {
     rc_page_exit(status);
     return status;
   }
+  // Plays again only a run without a window of its own.
+  if (rc::webFrontendOf(rc::current->frontend())) rc::playsLeft = 1;
   if (rc::current->loop().over()) {
     rc::end(rc::current->finish());
     return 0;

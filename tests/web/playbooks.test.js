@@ -65,3 +65,30 @@ test('a script fault is caught in the browser and the game goes on', { timeout: 
   assert.ok(said.includes('fault in Garage.Right on Garage: VehiclePrice[1] is outside the list of 0 entries'), said.join('\n'));
   assert.deepEqual(await faults(page), []);
 });
+
+// plays=N plays a headless run again in the same page, for measuring warm frames: every play
+// passes with the same frames, and the game's console lines are all out, in order, by the end.
+test('a playbook played three times in one page plays the same each time', { timeout: 180000 }, async (t) => {
+  const s = await startSession();
+  t.after(() => s.close());
+  const { page } = s;
+  const said = [];
+  page.client.Runtime.consoleAPICalled(({ args }) => said.push(args.map((a) => a.value ?? '').join(' ')));
+  await page.goto(s.url('scenario=/scenes/playbooks/level0.json&store=memory&plays=3'));
+  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", {
+    timeout: 150000, what: 'the three plays to end',
+  });
+  const run = await page.evaluate('({ state: roadcrew.state, exitCode: roadcrew.exitCode, plays: roadcrew.plays, frames: roadcrew.frames })');
+  assert.deepEqual({ state: run.state, exitCode: run.exitCode }, { state: 'exited', exitCode: 0 }, said.join('\n'));
+  assert.equal(run.plays.length, 3);
+  const frames = run.plays.map((p) => p.frames);
+  assert.ok(frames[0] > 100, `a play of ${frames[0]} frames`);
+  assert.deepEqual(frames, [frames[0], frames[0], frames[0]]);
+  assert.equal(run.frames, 3 * frames[0]);
+  assert.ok(run.plays.every((p) => p.ms > 0));
+  const passed = said.filter((l) => /^roadcrew: .*level0\.json: passed/.test(l));
+  assert.equal(passed.length, 3, said.join('\n'));
+  assert.ok(passed.every((l) => l === passed[0]), passed.join('\n'));
+  assert.equal(said.at(-1), passed[2], 'a line came after the last play\'s verdict');
+  assert.deepEqual(await faults(page), []);
+});
