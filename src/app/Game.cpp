@@ -135,7 +135,8 @@ std::string FrameLoop::ending() const {
 }
 
 void FrameLoop::frame() {
-  const auto began = std::chrono::steady_clock::now();
+  // The clock is a call into JavaScript in the browser: read only when the stats want it.
+  const auto began = stats_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   if (!frontend_.pump(engine_)) {
     why_ = "the window was closed";
     return;
