@@ -18,6 +18,7 @@
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FrameChanges.h"
 #include "platform/render/FramePacer.h"
+#include "platform/render/GlyphCache.h"
 #include "platform/render/InputBindings.h"
 #include "platform/core/Log.h"
 #include "platform/render/SceneRenderer.h"
@@ -277,6 +278,43 @@ TEST(GroundBiasTest, IsThePlanesWindowDepthSlopePlusFourDepthSteps) {
   const float bias = SceneRenderer::groundBias(edgeOn, ground, {800, 800});
   EXPECT_TRUE(std::isfinite(bias));
   EXPECT_LE(bias, 1.0f);
+}
+
+// Faces of one style share a font that each sets to its own size: asked in turns, a character
+// at a time, every face still measures as a cache that only ever had that face.
+TEST(GlyphCacheTest, FacesAskedInTurnsMeasureAsFaceAlone) {
+  const std::u32string text = U"AVATAR Wo, To. \u00c9t\u00e9 \u25b2";
+  struct Measure {
+    float lineHeight = 0.0f, height = 0.0f;
+    std::vector<float> advances, kernings;
+  };
+  auto measureChar = [&](FontFace& f, size_t i, Measure& m) {
+    m.advances.push_back(f.advance(text[i]));
+    if (i + 1 < text.size()) m.kernings.push_back(f.kerning(text[i], text[i + 1]));
+  };
+  const std::pair<bool, int> faces[] = {{false, 14}, {true, 14}, {false, 57}, {true, 90}};
+  GlyphCache shared(findDejaVuSans());
+  std::vector<FontFace*> open;
+  for (const auto& [bold, px] : faces) open.push_back(&shared.face(bold, px));
+  std::vector<Measure> inTurns(std::size(faces));
+  for (size_t i = 0; i < text.size(); ++i)
+    for (size_t f = 0; f < open.size(); ++f) measureChar(*open[f], i, inTurns[f]);
+  for (size_t f = 0; f < open.size(); ++f) {
+    inTurns[f].lineHeight = open[f]->lineHeight();
+    inTurns[f].height = open[f]->height();
+  }
+  for (size_t f = 0; f < std::size(faces); ++f) {
+    GlyphCache alone(findDejaVuSans());
+    FontFace& face = alone.face(faces[f].first, faces[f].second);
+    Measure m;
+    for (size_t i = 0; i < text.size(); ++i) measureChar(face, i, m);
+    EXPECT_EQ(face.lineHeight(), inTurns[f].lineHeight) << f;
+    EXPECT_EQ(face.height(), inTurns[f].height) << f;
+    EXPECT_EQ(m.advances, inTurns[f].advances) << f;
+    EXPECT_EQ(m.kernings, inTurns[f].kernings) << f;
+  }
+  // Sizes differ, so the faces really are apart.
+  EXPECT_NE(inTurns[0].advances, inTurns[2].advances);
 }
 
 TEST(TextLayoutTest, WrapsAtSpacesBreaksLongWordsAndKeepsNewlines) {
