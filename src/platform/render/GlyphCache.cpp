@@ -11,59 +11,83 @@ namespace rc {
 
 // ---------------------------------------------------------------- face
 
-FontFace::FontFace(GlyphCache& cache, TTF_Font* font) : cache_(cache), font_(font) {
+FontFace::FontFace(GlyphCache& cache, bool bold, int pixelSize) : cache_(cache), bold_(bold), pixelSize_(pixelSize) {
+  TTF_Font* font = sized();
   lineSkip_ = static_cast<float>(TTF_FontLineSkip(font));
   height_ = static_cast<float>(TTF_FontHeight(font));
 }
 
+TTF_Font* FontFace::sized() { return cache_.font(bold_, pixelSize_); }
+
+// Which glyphs a font has does not depend on its size.
 char32_t FontFace::drawable(char32_t c) {
+  TTF_Font* font = cache_.fonts_[bold_ ? 1 : 0];
   if (c == U'\t') return U' ';
-  if (TTF_GlyphIsProvided32(font_, static_cast<Uint32>(c))) return c;
-  return TTF_GlyphIsProvided32(font_, 0xFFFD) ? U'\uFFFD' : U'?';
+  if (TTF_GlyphIsProvided32(font, static_cast<Uint32>(c))) return c;
+  return TTF_GlyphIsProvided32(font, 0xFFFD) ? U'\uFFFD' : U'?';
 }
 
 float FontFace::advance(char32_t c) {
   auto it = advances_.find(c);
   if (it != advances_.end()) return it->second;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-  TTF_GlyphMetrics32(font_, static_cast<Uint32>(drawable(c)), &minx, &maxx, &miny, &maxy, &adv);
+  TTF_GlyphMetrics32(sized(), static_cast<Uint32>(drawable(c)), &minx, &maxx, &miny, &maxy, &adv);
   return advances_[c] = static_cast<float>(adv);
 }
 
 float FontFace::kerning(char32_t left, char32_t right) {
-  return static_cast<float>(
-      TTF_GetFontKerningSizeGlyphs32(font_, static_cast<Uint32>(drawable(left)), static_cast<Uint32>(drawable(right))));
+  const uint64_t pair = (static_cast<uint64_t>(left) << 32) | static_cast<uint64_t>(right);
+  auto it = kernings_.find(pair);
+  if (it != kernings_.end()) return it->second;
+  const int k =
+      TTF_GetFontKerningSizeGlyphs32(sized(), static_cast<Uint32>(drawable(left)), static_cast<Uint32>(drawable(right)));
+  return kernings_[pair] = static_cast<float>(k);
 }
 
 const Glyph& FontFace::glyph(char32_t c) {
   auto it = glyphs_.find(c);
   if (it != glyphs_.end()) return it->second;
-  return glyphs_[c] = cache_.pack(font_, drawable(c), advance(c));
+  const char32_t shown = drawable(c);
+  const float adv = advance(c);
+  return glyphs_[c] = cache_.pack(sized(), shown, adv);
 }
 
 // ---------------------------------------------------------------- cache
 
 GlyphCache::GlyphCache(FontFiles files) : files_(std::move(files)) {
   if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL2_ttf does not start: ") + TTF_GetError());
-  // Open both once now, so a broken font file is an error at start-up rather than mid-game.
-  for (const std::string* f : {&files_.regular, &files_.bold}) {
-    TTF_Font* probe = TTF_OpenFont(f->c_str(), 16);
-    if (!probe) {
+  // Both open now, so a broken font file is an error at start-up rather than mid-game.
+  const std::string* paths[2] = {&files_.regular, &files_.bold};
+  for (int i = 0; i < 2; ++i) {
+    fonts_[i] = TTF_OpenFont(paths[i]->c_str(), 16);
+    if (!fonts_[i]) {
       const std::string why = TTF_GetError();
+      if (fonts_[0]) TTF_CloseFont(fonts_[0]);
       TTF_Quit();
-      throw std::runtime_error("cannot open the font " + *f + ": " + why);
+      throw std::runtime_error("cannot open the font " + *paths[i] + ": " + why);
     }
-    TTF_CloseFont(probe);
+    TTF_SetFontHinting(fonts_[i], TTF_HINTING_LIGHT);
+    fontSizes_[i] = 16;
   }
 }
 
 GlyphCache::~GlyphCache() {
   clear();
+  for (TTF_Font* f : fonts_) TTF_CloseFont(f);
   TTF_Quit();
 }
 
+TTF_Font* GlyphCache::font(bool bold, int pixelSize) {
+  const int i = bold ? 1 : 0;
+  if (fontSizes_[i] != pixelSize) {
+    if (TTF_SetFontSize(fonts_[i], pixelSize) != 0)
+      throw std::runtime_error(std::string("cannot size the font: ") + TTF_GetError());
+    fontSizes_[i] = pixelSize;
+  }
+  return fonts_[i];
+}
+
 void GlyphCache::clear() {
-  for (auto& [key, face] : faces_) TTF_CloseFont(face->font_);
   faces_.clear();
   for (Page& p : pages_) glDeleteTextures(1, &p.texture);
   pages_.clear();
@@ -80,10 +104,7 @@ FontFace& GlyphCache::face(bool bold, int pixelSize) {
   auto key = std::make_pair(bold, pixelSize);
   auto it = faces_.find(key);
   if (it != faces_.end()) return *it->second;
-  TTF_Font* font = TTF_OpenFont((bold ? files_.bold : files_.regular).c_str(), pixelSize);
-  if (!font) throw std::runtime_error(std::string("cannot open the font: ") + TTF_GetError());
-  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  auto face = std::unique_ptr<FontFace>(new FontFace(*this, font));
+  auto face = std::unique_ptr<FontFace>(new FontFace(*this, bold, pixelSize));
   return *(faces_[key] = std::move(face));
 }
 

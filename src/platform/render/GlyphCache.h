@@ -2,8 +2,11 @@
 // Glyphs of DejaVu Sans rendered by SDL2_ttf once per style, pixel size and character, and
 // packed into atlas textures (one channel of coverage). Faces and pages stay until the cache
 // outgrows its budget (many window sizes in a row); trim() then starts it afresh between frames.
+// Each style's font is opened once and set to a face's size when that face asks the font
+// something it has not kept: the font's hinter sets itself up once per style, not per size.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -38,15 +41,19 @@ class FontFace final : public FontMetrics {
 
  private:
   friend class GlyphCache;
-  FontFace(GlyphCache& cache, TTF_Font* font);
+  FontFace(GlyphCache& cache, bool bold, int pixelSize);
+  // The style's font at this face's size.
+  TTF_Font* sized();
   char32_t drawable(char32_t c);
 
   GlyphCache& cache_;
-  TTF_Font* font_;
+  bool bold_;
+  int pixelSize_;
   float lineSkip_ = 0.0f;
   float height_ = 0.0f;
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::unordered_map<char32_t, float> advances_;
+  std::unordered_map<uint64_t, float> kernings_;
 };
 
 class GlyphCache {
@@ -78,8 +85,11 @@ class GlyphCache {
   };
   Glyph pack(TTF_Font* font, char32_t c, float advance);
   void clear();
+  TTF_Font* font(bool bold, int pixelSize);
 
   FontFiles files_;
+  TTF_Font* fonts_[2] = {nullptr, nullptr};  // regular, bold
+  int fontSizes_[2] = {0, 0};
   std::map<std::pair<bool, int>, std::unique_ptr<FontFace>> faces_;
   std::vector<Page> pages_;
   std::vector<uint8_t> scratch_;

@@ -79,7 +79,8 @@ SceneRenderer::SceneRenderer(GlApi api)
   meshU_ = {mesh_.uniform("uViewProj"),     mesh_.uniform("uLightViewProj"), mesh_.uniform("uEye"),
             mesh_.uniform("uSunDirection"), mesh_.uniform("uSunColor"),      mesh_.uniform("uSkyAmbient"),
             mesh_.uniform("uGroundAmbient"), mesh_.uniform("uFogColor"),     mesh_.uniform("uFogRange"),
-            mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength")};
+            mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength"),
+            mesh_.uniform("uDepthBias")};
   depthLightViewProj_ = depth_.uniform("uLightViewProj");
 }
 
@@ -157,6 +158,29 @@ glm::mat4 SceneRenderer::lightViewProj(Vec3 focus) const {
   view = glm::translate(glm::mat4(1.0f), Vec3(std::round(f.x / texel) * texel - f.x,
                                               std::round(f.y / texel) * texel - f.y, 0.0f)) * view;
   return glm::ortho(-r, r, -r, r, 1.0f, 320.0f) * view;
+}
+
+float SceneRenderer::groundBias(const glm::mat4& viewProj, const glm::mat4& model, Vec2 viewport) {
+  // The plane's points in clip space are c0 + u c1 + v c2; the 4-vector n normal to all three
+  // gives n . c = 0 on the plane, so ndc depth is -(n.x x + n.y y + n.w) / n.z there.
+  const glm::dvec4 c0(glm::dmat4(viewProj) * glm::dmat4(model) * glm::dvec4(0.0, 0.0, 0.0, 1.0));
+  const glm::dvec4 c1(glm::dmat4(viewProj) * glm::dmat4(model) * glm::dvec4(1.0, 0.0, 0.0, 0.0));
+  const glm::dvec4 c2(glm::dmat4(viewProj) * glm::dmat4(model) * glm::dvec4(0.0, 0.0, 1.0, 0.0));
+  auto det3 = [](glm::dvec3 a, glm::dvec3 b, glm::dvec3 c) { return glm::dot(a, glm::cross(b, c)); };
+  auto drop = [](const glm::dvec4& v, int i) {
+    glm::dvec3 r;
+    for (int j = 0, k = 0; j < 4; ++j)
+      if (j != i) r[k++] = v[j];
+    return r;
+  };
+  glm::dvec4 n;
+  for (int i = 0; i < 4; ++i) n[i] = ((i % 2) ? -1.0 : 1.0) * det3(drop(c0, i), drop(c1, i), drop(c2, i));
+  // Window depth is half the ndc depth, over half the viewport per ndc unit of x and y.
+  constexpr double kUnits = 4.0 / 16777215.0;  // four steps of a 24-bit depth buffer
+  if (std::fabs(n.z) < 1e-30) return static_cast<float>(kUnits);
+  const double dzdx = std::fabs(n.x / n.z) / std::max(1.0, static_cast<double>(viewport.x));
+  const double dzdy = std::fabs(n.y / n.z) / std::max(1.0, static_cast<double>(viewport.y));
+  return static_cast<float>(std::min(std::max(dzdx, dzdy) + kUnits, 1.0));
 }
 
 void SceneRenderer::drawShadows(const glm::mat4& lvp) {
@@ -253,18 +277,23 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
   glUniform1i(meshU_.shadowMap, 0);
+  glUniform1f(meshU_.depthBias, 0.0f);
   for (size_t k = 0; k < batches_.size(); ++k) {
-    const GLsizei count = static_cast<GLsizei>(batches_[k].seen.size());
+    const Batch& b = batches_[k];
+    const GLsizei count = static_cast<GLsizei>(b.seen.size());
     if (count == 0) continue;
-    // A plane is a ground: pushed back a little, so shapes lying on it never fight it.
-    const bool ground = kAllShapeKinds[k] == Shape::Kind::Plane;
-    if (ground) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.0f, 4.0f);
+    if (kAllShapeKinds[k] != Shape::Kind::Plane) {
+      pointInstances(k, b.seenFirst);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, count);
+      continue;
     }
-    pointInstances(k, batches_[k].seenFirst);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, count);
-    if (ground) glDisable(GL_POLYGON_OFFSET_FILL);
+    // A plane is a ground: pushed back a little, each by its own slope.
+    for (size_t i = 0; i < b.seen.size(); ++i) {
+      glUniform1f(meshU_.depthBias, groundBias(viewProj, b.seen[i].model, viewport));
+      pointInstances(k, b.seenFirst + i);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, 1);
+    }
+    glUniform1f(meshU_.depthBias, 0.0f);
   }
 
   // 5. see-through shapes, far to near

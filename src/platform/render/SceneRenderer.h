@@ -62,6 +62,13 @@ class SceneRenderer {
     bool sees(Vec3 center, float radius) const;
   };
 
+  // How far a ground plane is pushed back in window depth so shapes lying on it never fight it:
+  // what glPolygonOffset(1, 4) gives it, as one constant, since a plane's window depth changes
+  // at one rate over the whole plane. Done in the vertex stage, the ground draws in the shapes'
+  // own state, which a software rasteriser would otherwise build a second variant of.
+  // `model` maps the unit plane (local y = 0); `viewport` is in pixels.
+  static float groundBias(const glm::mat4& viewProj, const glm::mat4& model, Vec2 viewport);
+
  private:
   struct Instance {
     glm::mat4 model;
@@ -106,7 +113,7 @@ class SceneRenderer {
 
   struct {
     GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,
-        shadowMap, shadowTexel, shadowStrength;
+        shadowMap, shadowTexel, shadowStrength, depthBias;
   } meshU_{};
   GLint depthLightViewProj_ = -1;
 };

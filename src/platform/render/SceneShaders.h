@@ -3,7 +3,8 @@
 namespace rc::shaders {
 
 // Per instance: model matrix (locations 2-5), colour (6) and 1/size^2 (7), which turns the
-// model's upper 3x3 into the normal matrix without inverting anything.
+// model's upper 3x3 into the normal matrix without inverting anything. uDepthBias pushes a draw
+// back by that much window depth (the ground: see SceneRenderer::groundBias).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,6 +16,7 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec3 iInvSize2;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform float uDepthBias;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
@@ -27,6 +29,7 @@ void main() {
   vColor = iColor;
   vLight = uLightViewProj * world;
   gl_Position = uViewProj * world;
+  gl_Position.z += 2.0 * uDepthBias * gl_Position.w;
 }
 )";
 

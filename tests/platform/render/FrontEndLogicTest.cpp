@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,8 +18,10 @@
 #include "platform/render/DrivingControls.h"
 #include "platform/render/FrameChanges.h"
 #include "platform/render/FramePacer.h"
+#include "platform/render/GlyphCache.h"
 #include "platform/render/InputBindings.h"
 #include "platform/core/Log.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/UiLayout.h"
@@ -230,6 +233,88 @@ std::vector<std::u32string> lines(const TextLines& t) {
   std::vector<std::u32string> out(t.widths.size());
   for (const PlacedGlyph& g : t.glyphs) out[static_cast<size_t>(g.line)] += g.c;
   return out;
+}
+
+// The ground's push back must be what a polygon offset of (1, 4) gives: the plane's steepest
+// window-depth slope per pixel plus four steps of the depth buffer. The slope is measured here
+// from three projected points of the plane, for planes seen from above, at a grazing angle,
+// turned and tilted, in windows of other shapes.
+TEST(GroundBiasTest, IsThePlanesWindowDepthSlopePlusFourDepthSteps) {
+  struct Case {
+    Vec3 eye, target;
+    glm::mat4 model;
+    Vec2 viewport;
+  };
+  const glm::mat4 ground = glm::scale(glm::mat4(1.0f), Vec3(400.0f, 1.0f, 400.0f));
+  const glm::mat4 tilted = glm::rotate(glm::translate(glm::mat4(1.0f), Vec3(3.0f, 0.5f, 20.0f)), 0.4f, Vec3(1, 0, 0.3f)) *
+                           glm::scale(glm::mat4(1.0f), Vec3(30.0f, 1.0f, 10.0f));
+  const Case cases[] = {
+      {{0, 6, -12}, {0, 0, 20}, ground, {1280, 720}},
+      {{0, 1.5f, 0}, {0, 1.2f, 100}, ground, {1280, 720}},
+      {{5, 40, -5}, {0, 0, 0}, ground, {720, 1280}},
+      {{-8, 4, 0}, {3, 0.5f, 20}, tilted, {1920, 1080}},
+  };
+  for (const Case& c : cases) {
+    const glm::mat4 viewProj = glm::perspective(glm::radians(55.0f), c.viewport.x / c.viewport.y, 0.3f, 600.0f) *
+                               glm::lookAt(c.eye, c.target, Vec3(0, 1, 0));
+    auto window = [&](Vec2 local) {
+      const glm::dvec4 clip = glm::dmat4(viewProj) * glm::dmat4(c.model) * glm::dvec4(local.x, 0.0, local.y, 1.0);
+      const glm::dvec3 ndc = glm::dvec3(clip) / clip.w;
+      return glm::dvec3((ndc.x + 1.0) * 0.5 * c.viewport.x, (ndc.y + 1.0) * 0.5 * c.viewport.y, ndc.z * 0.5 + 0.5);
+    };
+    // Points near the target, in front of the eye.
+    const glm::vec4 local = glm::inverse(c.model) * glm::vec4(c.target, 1.0f);
+    const Vec2 centre(local.x, local.z);
+    const glm::dvec3 p0 = window(centre), p1 = window(centre + Vec2(0.01f, 0.0f)), p2 = window(centre + Vec2(0.0f, 0.01f));
+    const glm::dvec3 n = glm::cross(p1 - p0, p2 - p0);
+    const double slope = std::max(std::fabs(n.x / n.z), std::fabs(n.y / n.z));
+    const double expected = slope + 4.0 / 16777215.0;
+    EXPECT_NEAR(SceneRenderer::groundBias(viewProj, c.model, c.viewport), expected, expected * 2e-3)
+        << "eye " << c.eye.x << "," << c.eye.y << "," << c.eye.z;
+  }
+  // Seen edge on, a plane covers no pixels: the push back stays finite.
+  const glm::mat4 edgeOn = glm::perspective(glm::radians(55.0f), 1.0f, 0.3f, 600.0f) *
+                           glm::lookAt(Vec3(0, 0, -10), Vec3(0, 0, 0), Vec3(0, 1, 0));
+  const float bias = SceneRenderer::groundBias(edgeOn, ground, {800, 800});
+  EXPECT_TRUE(std::isfinite(bias));
+  EXPECT_LE(bias, 1.0f);
+}
+
+// Faces of one style share a font that each sets to its own size: asked in turns, a character
+// at a time, every face still measures as a cache that only ever had that face.
+TEST(GlyphCacheTest, FacesAskedInTurnsMeasureAsFaceAlone) {
+  const std::u32string text = U"AVATAR Wo, To. \u00c9t\u00e9 \u25b2";
+  struct Measure {
+    float lineHeight = 0.0f, height = 0.0f;
+    std::vector<float> advances, kernings;
+  };
+  auto measureChar = [&](FontFace& f, size_t i, Measure& m) {
+    m.advances.push_back(f.advance(text[i]));
+    if (i + 1 < text.size()) m.kernings.push_back(f.kerning(text[i], text[i + 1]));
+  };
+  const std::pair<bool, int> faces[] = {{false, 14}, {true, 14}, {false, 57}, {true, 90}};
+  GlyphCache shared(findDejaVuSans());
+  std::vector<FontFace*> open;
+  for (const auto& [bold, px] : faces) open.push_back(&shared.face(bold, px));
+  std::vector<Measure> inTurns(std::size(faces));
+  for (size_t i = 0; i < text.size(); ++i)
+    for (size_t f = 0; f < open.size(); ++f) measureChar(*open[f], i, inTurns[f]);
+  for (size_t f = 0; f < open.size(); ++f) {
+    inTurns[f].lineHeight = open[f]->lineHeight();
+    inTurns[f].height = open[f]->height();
+  }
+  for (size_t f = 0; f < std::size(faces); ++f) {
+    GlyphCache alone(findDejaVuSans());
+    FontFace& face = alone.face(faces[f].first, faces[f].second);
+    Measure m;
+    for (size_t i = 0; i < text.size(); ++i) measureChar(face, i, m);
+    EXPECT_EQ(face.lineHeight(), inTurns[f].lineHeight) << f;
+    EXPECT_EQ(face.height(), inTurns[f].height) << f;
+    EXPECT_EQ(m.advances, inTurns[f].advances) << f;
+    EXPECT_EQ(m.kernings, inTurns[f].kernings) << f;
+  }
+  // Sizes differ, so the faces really are apart.
+  EXPECT_NE(inTurns[0].advances, inTurns[2].advances);
 }
 
 TEST(TextLayoutTest, WrapsAtSpacesBreaksLongWordsAndKeepsNewlines) {
