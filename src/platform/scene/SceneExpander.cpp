@@ -128,14 +128,20 @@ Quat turnOf(Vec3 degrees) {
 // The keys an object itself takes; anything else names a component.
 enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
 
+// `k` is known to be as long as `word`: the comparison is a few loads, not a call.
+template <size_t N>
+bool is(std::string_view k, const char (&word)[N]) {
+  return std::memcmp(k.data(), word, N - 1) == 0;
+}
+
 ObjectKey objectKey(std::string_view k) {
   using K = ObjectKey;
   switch (k.size()) {
-    case 3: return k == "tag" ? K::Tag : K::Other;
-    case 4: return k == "name" ? K::Name : k == "args" ? K::Args : K::Other;
-    case 6: return k == "active" ? K::Active : k == "prefab" ? K::Prefab : k == "repeat" ? K::Repeat : K::Other;
-    case 7: return k == "scripts" ? K::Scripts : K::Other;
-    case 8: return k == "position" ? K::Position : k == "rotation" ? K::Rotation : k == "children" ? K::Children : K::Other;
+    case 3: return is(k, "tag") ? K::Tag : K::Other;
+    case 4: return is(k, "name") ? K::Name : is(k, "args") ? K::Args : K::Other;
+    case 6: return is(k, "active") ? K::Active : is(k, "prefab") ? K::Prefab : is(k, "repeat") ? K::Repeat : K::Other;
+    case 7: return is(k, "scripts") ? K::Scripts : K::Other;
+    case 8: return is(k, "position") ? K::Position : is(k, "rotation") ? K::Rotation : is(k, "children") ? K::Children : K::Other;
     default: return K::Other;
   }
 }
@@ -848,7 +854,7 @@ class Expander {
         decl.value = &own;
       }
     }
-    tree_->node(n).components.push_back(std::move(decl));
+    tree_->addComponent(n, std::move(decl));
   }
 
   // For values of this node's own: made its own and settled. Shared ones are read in place.
@@ -871,8 +877,9 @@ class Expander {
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
       ScriptSpec decl;
-      decl.info = ClassRegistry::instance().find(cls->get<std::string>());
+      decl.info = ClassRegistry::instance().find(cls->get_ref<const std::string&>());
       if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
+      fields_.clear();
       if (auto e = s.find("enabled"sv); e != s.end()) {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
@@ -884,10 +891,10 @@ class Expander {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          decl.fields.push_back({field, &settled(real(it.value()))});
+          fields_.push_back({field, &settled(real(it.value()))});
         }
       }
-      tree_->node(n).scripts.push_back(std::move(decl));
+      tree_->addScript(n, decl, fields_);
     }
   }
 
@@ -895,6 +902,7 @@ class Expander {
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<const std::string*> prefabStack_;  // names in prefabs_
+  std::vector<FieldSpec> fields_;  // of the script being read
   const Substitution none_;
   size_t spent_ = 0;
   Label copyWhere_;

@@ -452,6 +452,8 @@ class Fd {
   int fd_;
 };
 
+constexpr size_t kKeptReadBuffer = 1u << 20;
+
 [[noreturn]] void refuse(const std::string& shown, const std::string& what) { throw SceneError(shown + ": " + what); }
 
 [[noreturn]] void refuseErrno(const std::string& shown, const char* what) {
@@ -476,7 +478,7 @@ void checkInputFile(const std::filesystem::path& path, const std::string& shown)
   checkKind(st, shown);
 }
 
-std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
+void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
   // Looked at before it is opened, since opening some devices already does something; and again
   // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
   checkInputFile(path, shown);
@@ -485,7 +487,6 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
   if (::fstat(fd.get(), &st) != 0) refuseErrno(shown, "cannot read the file");
   checkKind(st, shown);
-  std::string text;
   text.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   for (;;) {
@@ -501,11 +502,25 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+}
+
+std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
+  std::string text;
+  readInputFile(path, shown, text);
   return text;
 }
 
 nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown) {
-  return parseStrictJson(readInputFile(path, shown), shown);
+  // A scene's files are read one after another into one buffer: a large block asked of the
+  // allocator for every file costs more than reading it. A buffer grown by a large file goes.
+  thread_local std::string buffer;
+  struct Trim {
+    ~Trim() {
+      if (buffer.capacity() > kKeptReadBuffer) std::string().swap(buffer);
+    }
+  } trim;
+  readInputFile(path, shown, buffer);
+  return parseStrictJson(buffer, shown);
 }
 
 }  // namespace rc::scene

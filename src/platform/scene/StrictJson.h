@@ -16,6 +16,8 @@ nlohmann::json parseStrictJson(std::string_view text, const std::string& file);
 // kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
 // it never blocks. Throws SceneError("<shown>: ...").
 std::string readInputFile(const std::filesystem::path& path, const std::string& shown);
+// The same into `text`, which keeps its capacity.
+void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text);
 // The checks readInputFile makes before it opens the file.
 void checkInputFile(const std::filesystem::path& path, const std::string& shown);
 // readInputFile, then parseStrictJson.
