@@ -129,7 +129,7 @@ class StrictDom {
 // range or a byte order mark); then the checking parser reads the text and says what is wrong.
 class QuickReader {
  public:
-  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) { pending_.reserve(32); }
 
   bool read(json& out) {
     skipSpace();
@@ -210,28 +210,37 @@ class QuickReader {
     }
   }
 
+  // Elements gather on a stack shared by every level, so that each array is made once at its
+  // size instead of growing an element at a time.
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::array();
-    auto& items = out.get_ref<json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
       return true;
     }
+    const size_t base = pending_.size();
     for (;;) {
-      if (!value(items.emplace_back(), depth)) return false;
+      json element;
+      if (!value(element, depth)) return false;
+      pending_.push_back(std::move(element));
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
-        return true;
+        break;
       }
       if (*p_ != ',') return false;
       ++p_;
       skipSpace();
     }
+    auto& items = out.get_ref<json::array_t&>();
+    items.reserve(pending_.size() - base);
+    for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
+    pending_.resize(base);
+    return true;
   }
 
   bool codeUnit(unsigned& u) {
@@ -421,6 +430,7 @@ class QuickReader {
 
   const char* p_;
   const char* end_;
+  std::vector<json> pending_;  // elements of the arrays being read
 };
 
 }  // namespace
