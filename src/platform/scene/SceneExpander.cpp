@@ -1,6 +1,7 @@
 #include "platform/scene/SceneExpander.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,22 +33,43 @@ bool isIdentifier(std::string_view s) {
   });
 }
 
-// Copies share what they do not change: a shared value is a binary json whose subtype holds the
-// address of the value it stands for. Text never parses to binary, and none leaves the expander:
-// what a node keeps is settled first. The value shared lives as long as the tree and keeps its
-// meaning: the only change it may see is being settled, which puts in what its own shared values
-// stand for.
+// Copies share what they do not change: a shared value stands for the value at an address. It is
+// a NaN whose payload is that address, which costs no allocation (a binary json whose subtype
+// holds it where an address does not fit). Text never parses to a NaN or to binary, and none
+// leaves the expander: what a node keeps is settled first. The value shared lives as long as the
+// tree and keeps its meaning: the only change it may see is being settled, which puts in what its
+// own shared values stand for.
 static_assert(sizeof(json::binary_t::subtype_type) >= sizeof(std::uintptr_t), "a subtype holds an address");
+constexpr std::uint64_t kSharedNaN = 0x7ff8'0000'0000'0000u;
+constexpr std::uint64_t kNaNPayload = 0x0000'ffff'ffff'ffffu;
 
-json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
+json share(const json& v) {
+  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v));
+  if (at <= kNaNPayload) return json(std::bit_cast<double>(kSharedNaN | at));
+  return json::binary({}, at);
+}
+
+const json* sharedTarget(const json& v) {
+  if (v.is_number_float()) {
+    const auto bits = std::bit_cast<std::uint64_t>(v.get_ref<const json::number_float_t&>());
+    if ((bits & ~kNaNPayload) == kSharedNaN && (bits & kNaNPayload) != 0)
+      return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(bits & kNaNPayload));
+    return nullptr;
+  }
+  if (v.is_binary()) return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype()));
+  return nullptr;
+}
+
+bool isShared(const json& v) { return sharedTarget(v) != nullptr; }
 
 const json& real(const json& v) {
-  return v.is_binary() ? *reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype())) : v;
+  const json* target = sharedTarget(v);
+  return target ? *target : v;
 }
 
 // Every shared value inside `v` copied in, so that readers see plain values.
 void settle(json& v) {
-  if (v.is_binary()) {
+  if (isShared(v)) {
     const json& target = real(v);
     v = target;
     settle(v);
@@ -64,6 +86,7 @@ const json& settled(const json& v) {
 
 // The same value, to the type and the bit: then a copy with it put in is the same copy.
 bool sameValue(const json& a, const json& b) {
+  if (isShared(a) || isShared(b)) return isShared(a) && isShared(b) && &real(a) == &real(b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case json::value_t::object: {
@@ -84,8 +107,6 @@ bool sameValue(const json& a, const json& b) {
       const double x = a.get<double>(), y = b.get<double>();
       return std::memcmp(&x, &y, sizeof x) == 0;
     }
-    case json::value_t::binary:
-      return &real(a) == &real(b);
     default:
       return a == b;
   }
@@ -98,7 +119,7 @@ json shallow(const json& v);
 
 // `v` made its own, one level deep, so that it can be changed.
 json& owned(json& v) {
-  if (v.is_binary()) v = shallow(real(v));
+  if (isShared(v)) v = shallow(real(v));
   return v;
 }
 
@@ -417,7 +438,7 @@ class Expander {
     Shape out;
     for (const json& raw : v) {
       const json& e = real(raw);
-      out.pure = out.pure && !raw.is_binary();
+      out.pure = out.pure && !isShared(raw);
       if (e.is_structured()) {
         const Shape& c = shape(e);
         out.fixed = out.fixed && c.fixed;
@@ -533,7 +554,7 @@ class Expander {
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
   void object(json& entry, const Slot& slot, int depth, Vec3 addPosition = Vec3(0.0f),
               Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-    if (entry.is_binary()) return shared(real(entry), slot, depth, addPosition, addRotation);
+    if (isShared(entry)) return shared(real(entry), slot, depth, addPosition, addRotation);
     json& j = entry;
     if (!j.is_object()) fail(parentPath(slot), slotKey(slot), "expected an object");
     if (depth > kMaxObjectDepth)
@@ -617,9 +638,9 @@ class Expander {
       if (!real(it.value()).is_array()) fail(label, "children", "expected an array of objects");
       json& kids = body["children"];
       if (kids.is_null()) kids = json::array();
-      if (kids.is_binary()) kids = shallow(real(kids));
+      if (isShared(kids)) kids = shallow(real(kids));
       if (!kids.is_array()) fail(label, "children", "the children of prefab " + name + " are not an array");
-      if (it.value().is_binary())
+      if (isShared(it.value()))
         for (const json& kid : real(it.value())) kids.push_back(alias(kid));
       else
         for (auto& kid : it.value()) kids.push_back(std::move(kid));
@@ -643,7 +664,7 @@ class Expander {
     }
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
-    if (body.is_binary()) return body;
+    if (isShared(body)) return body;
     made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
     return share(*made.back().body);
   }
@@ -690,7 +711,7 @@ class Expander {
     for (int i = 0; i < 3; ++i) {
       const json& x = v[static_cast<size_t>(i)];
       auto k = [&] { return key + "[" + std::to_string(i) + "]"; };  // built only for a message
-      if (!x.is_number()) fail(path, k(), "expected a number");
+      if (!x.is_number() || isShared(x)) fail(path, k(), "expected a number");
       double d = x.get<double>();
       if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k(), "number out of range");
       out[i] = static_cast<float>(d);
@@ -711,7 +732,7 @@ class Expander {
     void add(J& v) {
       List& l = lists[count++];
       if constexpr (!std::is_const_v<J>) {
-        if (!v.is_binary()) {
+        if (!isShared(v)) {
           l.own = &v;
           return;
         }
@@ -837,7 +858,7 @@ class Expander {
     }
     bool done = false;
     if constexpr (!std::is_const_v<J>) {
-      if (!v.is_binary()) {
+      if (!isShared(v)) {
         if (e != rv.end()) v.erase("enabled");
         settle(v);
         decl.value = &v;

@@ -115,6 +115,13 @@ const std::vector<BadScene>& badScenes() {
        "objects[0]: tag: unknown parameter \"colr\" (prefab P)"},
       {R"({"prefabs": {"P": {"params": {"i": 0}, "object": {"name": "p"}}}, "objects": []})",
        "prefabs.P.params.i: \"i\" is the repeat index"},
+      // a structured value put in for a parameter stays structured where a number or flag is read
+      {R"({"prefabs": {"P": {"params": {"x": [1]}, "object": {"name": "p", "position": ["$x", 0, 0]}}}, "objects": [{"prefab": "P"}]})",
+       "p: position[0]: expected a number"},
+      {R"({"prefabs": {"P": {"params": {"on": {"a": 1}}, "object": {"name": "p", "active": "$on"}}}, "objects": [{"prefab": "P"}]})",
+       "p: active: expected true or false"},
+      {R"({"prefabs": {"P": {"params": {"n": [2]}, "object": {"name": "r{i}", "repeat": {"count": "$n"}}}}, "objects": [{"prefab": "P"}]})",
+       "r{i}: repeat.count: expected a whole number from 0 to 10000"},
       // an instance reads as its prefab's object with the instance's keys over it, in key order
       {R"({"prefabs": {"P": {"object": {"name": "p", "shape": {"kind": "blob"}}}}, "objects": [{"prefab": "P", "name": "X", "active": 1}]})",
        "X: active: expected true or false"},
