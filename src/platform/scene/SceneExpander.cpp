@@ -49,20 +49,24 @@ json share(const json& v) {
   return json::binary({}, at);
 }
 
-const json* sharedTarget(const json& v) {
-  if (v.is_number_float()) {
-    const auto bits = std::bit_cast<std::uint64_t>(v.get_ref<const json::number_float_t&>());
-    if ((bits & ~kNaNPayload) == kSharedNaN && (bits & kNaNPayload) != 0)
+// Asked of nearly every value the expander looks at, so it stays inline.
+[[gnu::always_inline]] inline const json* sharedTarget(const json& v) {
+  switch (v.type()) {
+    case json::value_t::number_float: {
+      const auto bits = std::bit_cast<std::uint64_t>(v.get_ref<const json::number_float_t&>());
+      if ((bits & ~kNaNPayload) != kSharedNaN || (bits & kNaNPayload) == 0) return nullptr;
       return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(bits & kNaNPayload));
-    return nullptr;
+    }
+    case json::value_t::binary:
+      return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype()));
+    default:
+      return nullptr;
   }
-  if (v.is_binary()) return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype()));
-  return nullptr;
 }
 
-bool isShared(const json& v) { return sharedTarget(v) != nullptr; }
+[[gnu::always_inline]] inline bool isShared(const json& v) { return sharedTarget(v) != nullptr; }
 
-const json& real(const json& v) {
+[[gnu::always_inline]] inline const json& real(const json& v) {
   const json* target = sharedTarget(v);
   return target ? *target : v;
 }
@@ -371,7 +375,7 @@ class Expander {
     if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
     // Most of a copy is what it was: shared, at the same cost in budget as a copy.
     if (v.is_structured()) {
-      const Shape& sh = shape(v);
+      const Shape sh = shape(v);
       const bool same = s.prefab ? sh.fixed : s.index >= 0 ? sh.noIndex : true;
       if (same && sh.pure && depth + sh.depth <= kMaxValueDepth) {
         spend(sh.units);
@@ -433,14 +437,14 @@ class Expander {
     size_t units = 1;
     int depth = 0;
   };
-  const Shape& shape(const json& v) {
-    if (auto it = shapes_.find(&v); it != shapes_.end()) return it->second;
+  Shape shape(const json& v) {
+    if (const Shape* known = shapes_.find(&v)) return *known;
     Shape out;
     for (const json& raw : v) {
       const json& e = real(raw);
       out.pure = out.pure && !isShared(raw);
       if (e.is_structured()) {
-        const Shape& c = shape(e);
+        const Shape c = shape(e);
         out.fixed = out.fixed && c.fixed;
         out.noIndex = out.noIndex && c.noIndex;
         out.pure = out.pure && c.pure;
@@ -458,8 +462,44 @@ class Expander {
         }
       }
     }
-    return shapes_.emplace(&v, out).first->second;
+    shapes_.put(&v, out);
+    return out;
   }
+
+  // Shapes by the address of their value, open addressed: a load looks up thousands.
+  class ShapeMap {
+   public:
+    const Shape* find(const json* v) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t at = slot(v);; at = (at + 1) & (slots_.size() - 1)) {
+        if (slots_[at].first == v) return &slots_[at].second;
+        if (!slots_[at].first) return nullptr;
+      }
+    }
+    void put(const json* v, const Shape& shape) {
+      if ((used_ + 1) * 2 > slots_.size()) grow();
+      size_t at = slot(v);
+      while (slots_[at].first && slots_[at].first != v) at = (at + 1) & (slots_.size() - 1);
+      if (!slots_[at].first) ++used_;
+      slots_[at] = {v, shape};
+    }
+
+   private:
+    size_t slot(const json* v) const {
+      return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)) * 0x9E3779B97F4A7C15u) >> shift_);
+    }
+    void grow() {
+      std::vector<std::pair<const json*, Shape>> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Shape{}});
+      shift_ = 64 - std::countr_zero(slots_.size());
+      used_ = 0;
+      for (const auto& [v, shape] : old)
+        if (v) put(v, shape);
+    }
+    std::vector<std::pair<const json*, Shape>> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;
+  };
 
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
@@ -928,7 +968,7 @@ class Expander {
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
-  std::unordered_map<const json*, Shape> shapes_;
+  ShapeMap shapes_;
   struct Made {
     std::vector<Substitution::Value> params;
     const json* body;
