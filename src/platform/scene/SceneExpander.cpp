@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -169,6 +170,22 @@ ObjectKey objectKey(std::string_view k) {
     case 8: return is(k, "position") ? K::Position : is(k, "rotation") ? K::Rotation : is(k, "children") ? K::Children : K::Other;
     default: return K::Other;
   }
+}
+
+// The members "repeat" and "prefab" of an object, found in one walk over its keys.
+template <class It>
+struct Special {
+  It repeat, prefab;
+};
+template <class Members>
+Special<decltype(std::declval<Members&>().begin())> special(Members& members) {
+  Special<decltype(members.begin())> s{members.end(), members.end()};
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    const ObjectKey k = objectKey(it->first);
+    if (k == ObjectKey::Repeat) s.repeat = it;
+    else if (k == ObjectKey::Prefab) s.prefab = it;
+  }
+  return s;
 }
 
 std::string join(const std::string& path, const std::string& part) {
@@ -602,14 +619,15 @@ class Expander {
     const size_t stackBefore = prefabStack_.size();
     json* cur = &j;
     for (;;) {
-      if (auto rep = cur->find("repeat"sv); rep != cur->end()) {
-        repeat(*cur, rep, slot, depth, addPosition, addRotation);
+      auto& members = cur->get_ref<json::object_t&>();
+      const auto sp = special(members);
+      if (sp.repeat != members.end()) {
+        repeat(*cur, sp.repeat, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
-      auto p = cur->find("prefab"sv);
-      if (p == cur->end()) break;
-      Instance made = instance(*cur, *p, slot);
+      if (sp.prefab == members.end()) break;
+      Instance made = instance(*cur, sp.prefab->second, slot);
       if (made.body) {
         plainInstance(*cur, *made.body, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
@@ -624,7 +642,9 @@ class Expander {
   // An entry that copies share: read where it is when it is a plain object, else made its own.
   void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json& j = real(entry);
-    if (!j.is_object() || j.contains("repeat"sv) || j.contains("prefab"sv))
+    if (!j.is_object()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    const auto& members = j.get_ref<const json::object_t&>();
+    if (const auto sp = special(members); sp.repeat != members.end() || sp.prefab != members.end())
       return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     if (depth > kMaxObjectDepth)
       fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -710,13 +730,13 @@ class Expander {
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
-  void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  void repeat(json& j, json::object_t::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const Label label = labelOf(j, slot);
-    auto [count, offset, turn] = readRepeat(real(*rep), label);
+    auto [count, offset, turn] = readRepeat(real(rep->second), label);
     auto name = j.find("name"sv);
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
-    j.erase(rep);
+    j.get_ref<json::object_t&>().erase(rep);
     for (int i = 0; i < count; ++i) {
       Substitution index;
       index.index = i;
