@@ -482,10 +482,26 @@ void checkKind(const struct stat& st, const std::string& shown) {
 
 }  // namespace
 
-void checkInputFile(const std::filesystem::path& path, const std::string& shown) {
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
+  return FileStamp{static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                   static_cast<uintmax_t>(st.st_size)};
+}
+
+}  // namespace
+
+FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) refuseErrno(shown, "cannot read the file");
   checkKind(st, shown);
+  return stampFrom(st);
+}
+
+std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stampFrom(st);
 }
 
 void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
