@@ -44,9 +44,18 @@ static_assert(sizeof(json::binary_t::subtype_type) >= sizeof(std::uintptr_t), "a
 constexpr std::uint64_t kSharedNaN = 0x7ff8'0000'0000'0000u;
 constexpr std::uint64_t kNaNPayload = 0x0000'ffff'ffff'ffffu;
 
+// std::bit_cast, which the browser build's standard library lacks.
+template <class To, class From>
+To bitsAs(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 json share(const json& v) {
   const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v));
-  if (at <= kNaNPayload) return json(std::bit_cast<double>(kSharedNaN | at));
+  if (at <= kNaNPayload) return json(bitsAs<double>(kSharedNaN | at));
   return json::binary({}, at);
 }
 
@@ -54,7 +63,7 @@ json share(const json& v) {
 [[gnu::always_inline]] inline const json* sharedTarget(const json& v) {
   switch (v.type()) {
     case json::value_t::number_float: {
-      const auto bits = std::bit_cast<std::uint64_t>(v.get_ref<const json::number_float_t&>());
+      const auto bits = bitsAs<std::uint64_t>(v.get_ref<const json::number_float_t&>());
       if ((bits & ~kNaNPayload) != kSharedNaN || (bits & kNaNPayload) == 0) return nullptr;
       return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(bits & kNaNPayload));
     }
