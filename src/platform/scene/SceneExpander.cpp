@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <string>
@@ -660,11 +661,20 @@ class Expander {
     plain(j, slot, depth, addPosition, addRotation);
   }
 
+  // The members of a prefab's object as an instance reads them, in key order: each the prefab's
+  // own value where the parameters change nothing in it, else a copy with them put in.
+  using BodyMembers = std::vector<std::pair<const std::string*, const json*>>;
+  static const json* memberOf(const BodyMembers& body, std::string_view key) {
+    for (const auto& [k, v] : body)
+      if (*k == key) return v;
+    return nullptr;
+  }
+
   // The prefab's object with the parameters put in, to be read with the instance's keys over
   // it (`body`); or, when it is itself an instance or a repeat, made into an object of its own
   // (`merged`): the instance's own keys replace the prefab's, its children come after the prefab's.
   struct Instance {
-    const json* body = nullptr;
+    const BodyMembers* body = nullptr;
     json merged;
   };
   Instance instance(json& inst, const json& prefabName, const Slot& slot) {
@@ -684,17 +694,20 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    const json made = bodyOf(found->second, params);
-    const json& from = real(made);
-    if (!from.contains("prefab"sv) && !from.contains("repeat"sv)) {
+    // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
+    const auto& keys = found->second.object->get_ref<const json::object_t&>();
+    if (const auto sp = special(keys); sp.prefab == keys.end() && sp.repeat == keys.end()) {
+      const BodyMembers& body = bodyMembers(found->second, params);
       if (auto kids = inst.find("children"sv); kids != inst.end()) {
         if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
-        if (auto its = from.find("children"sv); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
+        if (const json* its = memberOf(body, "children"); its && !its->is_null() && !its->is_array())
           fail(label, "children", "the children of prefab " + name + " are not an array");
       }
       prefabStack_.push_back(&found->first);
-      return Instance{&from, json()};
+      return Instance{&body, json()};
     }
+    const json made = bodyOf(found->second, params);
+    const json& from = real(made);
     json body = shallow(from);
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
@@ -736,6 +749,41 @@ class Expander {
     if (isShared(body)) return body;
     made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
     return share(*made.back().body);
+  }
+
+  // bodyOf for a prefab read as its members: the same spending, member by member in key order as
+  // the copy of the whole object goes, without making the object itself.
+  const BodyMembers& bodyMembers(const Prefab& p, const Substitution& params) {
+    const json& object = *p.object;
+    if (const Shape sh = shape(object); sh.fixed && sh.pure && sh.depth <= kMaxValueDepth) {
+      spend(sh.units);
+      BodyMembers& whole = wholeBodies_[p.object];
+      if (whole.empty())
+        for (const auto& [key, value] : object.get_ref<const json::object_t&>()) whole.emplace_back(&key, &value);
+      return whole;
+    }
+    std::deque<MadeMembers>& made = madeMembers_[p.object];
+    for (const MadeMembers& m : made) {
+      bool same = true;
+      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
+        same = sameValue(*a->value, *b->value);
+      if (same) {
+        spend(m.units);
+        return m.members;
+      }
+    }
+    const size_t before = spent_;
+    spend(1);
+    BodyMembers members;
+    members.reserve(object.size());
+    for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+      keyPath_.emplace_back(&key);
+      json put = copy(value, params, 1);
+      keyPath_.pop_back();
+      members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
+    }
+    made.push_back(MadeMembers{params.params, std::move(members), spent_ - before});
+    return made.back().members;
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
@@ -827,30 +875,29 @@ class Expander {
   // A prefab instance read as the object it stands for, without making that object: the
   // instance's keys (but prefab and args) replace the prefab's, its children come after the
   // prefab's. Both key lists are in order, so members are read in the order of the merged object.
-  void plainInstance(json& inst, const json& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  void plainInstance(json& inst, const BodyMembers& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json* nm = nullptr;
     if (auto own = inst.find("name"sv); own != inst.end()) nm = &*own;
-    else if (auto its = body.find("name"sv); its != body.end()) nm = &*its;
+    else nm = memberOf(body, "name");
     const uint32_t n = addNode(nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
-    const auto& from = body.get_ref<const json::object_t&>();
-    auto b = from.begin();
+    auto b = body.begin();
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       const ObjectKey kind = objectKey(key);
       if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
-      for (; b != from.end() && b->first < key; ++b) member(b->first, b->second, At{n}, position, rotation, kids);
-      const bool both = b != from.end() && b->first == key;
+      for (; b != body.end() && *b->first < key; ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
+      const bool both = b != body.end() && *b->first == key;
       if (kind == ObjectKey::Children) {
-        if (both && !real(b->second).is_null()) kids.add(b->second);
+        if (both && !b->second->is_null()) kids.add(*b->second);
         kids.add(it.value());
       } else {
         member(key, it.value(), At{n}, position, rotation, kids);
       }
       if (both) ++b;
     }
-    for (; b != from.end(); ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+    for (; b != body.end(); ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
     finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
   }
 
@@ -1004,6 +1051,13 @@ class Expander {
     size_t units;
   };
   std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
+  struct MadeMembers {
+    std::vector<Substitution::Value> params;
+    BodyMembers members;
+    size_t units;
+  };
+  std::unordered_map<const json*, std::deque<MadeMembers>> madeMembers_;  // by prefab object
+  std::unordered_map<const json*, BodyMembers> wholeBodies_;              // prefab objects read as they are
 };
 
 }  // namespace
