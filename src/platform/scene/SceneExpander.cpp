@@ -223,16 +223,6 @@ struct Substitution {
   int64_t index = -1;
 };
 
-// The members of an object as an instance reads its prefab's, in key order: each the value
-// written where putting parameters in changes nothing in it, else a copy with them put in.
-using BodyMembers = std::vector<std::pair<const std::string*, const json*>>;
-
-const json* memberOf(const BodyMembers& body, std::string_view key) {
-  for (const auto& [k, v] : body)
-    if (*k == key) return v;
-  return nullptr;
-}
-
 class Expander {
  public:
   explicit Expander(const std::string& file) : file_(&file), tree_(std::make_shared<SceneTree>(file)) {}
@@ -424,8 +414,23 @@ class Expander {
         spend(1);
         json out = json::object();
         auto& members = out.get_ref<json::object_t&>();
-        for (auto& [key, value] : v.get_ref<const json::object_t&>())
-          members.emplace_hint(members.end(), key, copyMember(key, value, s, depth));
+        for (auto& [key, value] : v.get_ref<const json::object_t&>()) {
+          keyPath_.emplace_back(&key);
+          if (s.index >= 0 && key == "children"sv && real(value).is_array()) {
+            const json& list = real(value);
+            json kids = json::array();
+            for (size_t i = 0; i < list.size(); ++i) {
+              keyPath_.emplace_back(i);
+              const json& kid = real(list[i]);
+              kids.push_back(kid.is_object() && kid.contains("repeat"sv) ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
+              keyPath_.pop_back();
+            }
+            members.emplace_hint(members.end(), key, std::move(kids));
+          } else {
+            members.emplace_hint(members.end(), key, copy(value, s, depth + 1));
+          }
+          keyPath_.pop_back();
+        }
         return out;
       }
       case json::value_t::array: {
@@ -445,37 +450,6 @@ class Expander {
       default:
         spend(1);
         return v;
-    }
-  }
-
-  // One member of an object copied at `depth`.
-  json copyMember(const std::string& key, const json& value, const Substitution& s, int depth) {
-    keyPath_.emplace_back(&key);
-    json out;
-    if (s.index >= 0 && key == "children"sv && real(value).is_array()) {
-      const json& list = real(value);
-      out = json::array();
-      for (size_t i = 0; i < list.size(); ++i) {
-        keyPath_.emplace_back(i);
-        const json& kid = real(list[i]);
-        out.push_back(kid.is_object() && kid.contains("repeat"sv) ? copy(kid, none_, depth + 2) : copy(kid, s, depth + 2));
-        keyPath_.pop_back();
-      }
-    } else {
-      out = copy(value, s, depth + 1);
-    }
-    keyPath_.pop_back();
-    return out;
-  }
-
-  // What copy() makes of an object, as its members in key order (each copied as copy() copies it,
-  // spending as it spends), without making the object itself. Values copied live in the tree.
-  void copyMembers(const json& v, const Substitution& s, BodyMembers& members) {
-    spend(1);
-    members.reserve(v.size());
-    for (const auto& [key, value] : v.get_ref<const json::object_t&>()) {
-      json put = copyMember(key, value, s, 0);
-      members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
     }
   }
 
@@ -687,6 +661,15 @@ class Expander {
     plain(j, slot, depth, addPosition, addRotation);
   }
 
+  // The members of a prefab's object as an instance reads them, in key order: each the prefab's
+  // own value where the parameters change nothing in it, else a copy with them put in.
+  using BodyMembers = std::vector<std::pair<const std::string*, const json*>>;
+  static const json* memberOf(const BodyMembers& body, std::string_view key) {
+    for (const auto& [k, v] : body)
+      if (*k == key) return v;
+    return nullptr;
+  }
+
   // The prefab's object with the parameters put in, to be read with the instance's keys over
   // it (`body`); or, when it is itself an instance or a repeat, made into an object of its own
   // (`merged`): the instance's own keys replace the prefab's, its children come after the prefab's.
@@ -790,8 +773,15 @@ class Expander {
       }
     }
     const size_t before = spent_;
+    spend(1);
     BodyMembers members;
-    copyMembers(object, params, members);
+    members.reserve(object.size());
+    for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+      keyPath_.emplace_back(&key);
+      json put = copy(value, params, 1);
+      keyPath_.pop_back();
+      members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
+    }
     made.push_back(MadeMembers{params.params, std::move(members), spent_ - before});
     return made.back().members;
   }
@@ -803,31 +793,15 @@ class Expander {
     auto name = j.find("name"sv);
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
-    auto& members = j.get_ref<json::object_t&>();
-    members.erase(rep);
-    // A copy that is a plain object is read as its members, as an instance reads its prefab's.
-    const Shape sh = shape(j);
-    const bool whole = sh.noIndex && sh.pure && sh.depth <= kMaxValueDepth;
-    const bool plainCopy = !whole && special(members).prefab == members.end();
-    BodyMembers copied;
+    j.get_ref<json::object_t&>().erase(rep);
     for (int i = 0; i < count; ++i) {
       Substitution index;
       index.index = i;
       copyWhere_ = label;
       keyPath_.clear();
+      json& one = tree_->keep(copy(j, index, 0));
       const float f = static_cast<float>(i);
-      const Vec3 position = addPosition + offset * f;
-      const Quat rotation = turnOf(turn * f) * addRotation;
-      if (!plainCopy) {
-        json& one = tree_->keep(copy(j, index, 0));
-        object(one, slot, depth, position, rotation);
-        continue;
-      }
-      copied.clear();
-      copyMembers(j, index, copied);
-      if (depth > kMaxObjectDepth)
-        fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-      plainInstance(noKeys_, copied, slot, depth, position, rotation);
+      object(one, slot, depth, addPosition + offset * f, turnOf(turn * f) * addRotation);
     }
   }
 
@@ -1067,7 +1041,6 @@ class Expander {
   std::vector<const std::string*> prefabStack_;  // names in prefabs_
   std::vector<FieldSpec> fields_;  // of the script being read
   const Substitution none_;
-  json noKeys_ = json::object();  // an instance with no keys of its own
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
