@@ -731,19 +731,22 @@ class Expander {
     return Instance{nullptr, std::move(body)};
   }
 
+  // Both bind the parameters of one prefab, so they are in the same order.
+  static bool sameParams(const std::vector<Substitution::Value>& made, const Substitution& params) {
+    for (auto a = made.begin(), b = params.params.begin(); a != made.end(); ++a, ++b)
+      if (!sameValue(*a->value, *b->value)) return false;
+    return true;
+  }
+
   // The prefab's object with the parameters put in: the same copy again for the same values.
   // A copy made again would spend the budget again, so reusing one does.
   json bodyOf(const Prefab& p, const Substitution& params) {
     std::vector<Made>& made = made_[p.object];
-    for (const Made& m : made) {
-      bool same = true;
-      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
-        same = sameValue(*a->value, *b->value);
-      if (same) {
+    for (const Made& m : made)
+      if (sameParams(m.params, params)) {
         spend(m.units);
         return share(*m.body);
       }
-    }
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
     if (isShared(body)) return body;
@@ -763,15 +766,11 @@ class Expander {
       return whole;
     }
     std::deque<MadeMembers>& made = madeMembers_[p.object];
-    for (const MadeMembers& m : made) {
-      bool same = true;
-      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
-        same = sameValue(*a->value, *b->value);
-      if (same) {
+    for (const MadeMembers& m : made)
+      if (sameParams(m.params, params)) {
         spend(m.units);
         return m.members;
       }
-    }
     const size_t before = spent_;
     spend(1);
     BodyMembers members;
