@@ -1,8 +1,11 @@
 #include "platform/scene/SceneBuilder.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
@@ -14,6 +17,27 @@ namespace rc::scene {
 namespace {
 
 using json = nlohmann::json;
+
+// A key for messages ("scripts[0].fields.roads[3].each"), put together only when one is given:
+// the parent's key or `head`, then "[index]" when there is one, then `tail`.
+struct MessageKey {
+  static constexpr size_t kNoIndex = SIZE_MAX;
+  const MessageKey* parent = nullptr;
+  std::string_view head;
+  size_t index = kNoIndex;
+  std::string_view tail;
+
+  MessageKey(std::string_view whole) : head(whole) {}  // a key given whole
+  MessageKey(std::string_view head_, size_t index_, std::string_view tail_) : head(head_), index(index_), tail(tail_) {}
+  MessageKey(const MessageKey* parent_, size_t index_, std::string_view tail_ = {}) : parent(parent_), index(index_), tail(tail_) {}
+
+  std::string text() const {
+    std::string k = parent ? parent->text() : std::string(head);
+    if (index != kNoIndex) k += "[" + std::to_string(index) + "]";
+    k += tail;
+    return k;
+  }
+};
 
 class Builder;
 
@@ -57,13 +81,14 @@ class Builder {
     std::vector<Made> scripts;
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       GameObject& o = *objects_[i];
-      if (!nodes[i].components.empty()) {
+      if (nodes[i].componentCount != 0) {
         contexts_.emplace_back(*this, i, o);
         NodeContext& context = contexts_.back();
-        for (const ComponentSpec& c : nodes[i].components) addComponent(context, i, o, c);
+        for (const ComponentSpec& c : tree_.components(i)) addComponent(context, i, o, c);
       }
-      for (size_t k = 0; k < nodes[i].scripts.size(); ++k) {
-        const ScriptSpec& s = nodes[i].scripts[k];
+      const auto specs = tree_.scripts(i);
+      for (size_t k = 0; k < specs.size(); ++k) {
+        const ScriptSpec& s = specs[k];
         std::unique_ptr<Script> owned = ClassRegistry::instance().create(*s.info);
         Script& script = *owned;
         o.attach(std::move(owned));
@@ -71,26 +96,27 @@ class Builder {
         scripts.push_back({&script, i, k});
       }
     }
-    for (const Made& m : scripts) loadFields(*m.script, nodes[m.node].scripts[m.index], m.node, m.index);
+    for (const Made& m : scripts) loadFields(*m.script, tree_.scripts(m.node)[m.index], m.node, m.index);
     for (size_t k = 0; k < deferred_.size(); ++k) {  // by index: deferred work may defer more
       const uint32_t node = deferred_[k].node;
       ComponentContext::Resolver resolver = [this, node](const json& path, const std::string& key) -> GameObject& {
-        return *objects_[resolve(path, node, key)];
+        return *objects_[resolve(path, node, MessageKey(key))];
       };
       std::function<void(const ComponentContext::Resolver&)> work = std::move(deferred_[k].work);
-      guarded(node, deferred_[k].key, [&] { work(resolver); });
+      guarded(node, MessageKey(deferred_[k].key), [&] { work(resolver); });
     }
   }
 
   [[noreturn]] void fail(uint32_t node, const std::string& key, const std::string& what) const {
     throwSceneError(tree_.fileOf(node), tree_.path(node), key, what);
   }
+  [[noreturn]] void fail(uint32_t node, const MessageKey& key, const std::string& what) const { fail(node, key.text(), what); }
 
   void defer(uint32_t node, std::function<void(const ComponentContext::Resolver&)> work) {
     deferred_.push_back({node, currentKey_, std::move(work)});
   }
 
-  uint32_t resolve(const json& path, uint32_t from, const std::string& key) const {
+  uint32_t resolve(const json& path, uint32_t from, const MessageKey& key) const {
     if (!path.is_string()) fail(from, key, "expected an object path");
     std::string why;
     uint32_t found = tree_.resolve(path.get_ref<const std::string&>(), from, why);
@@ -98,17 +124,17 @@ class Builder {
     return found;
   }
 
-  ObjectId objectAt(const json& path, uint32_t from, const std::string& key) const {
+  ObjectId objectAt(const json& path, uint32_t from, const MessageKey& key) const {
     return objects_[resolve(path, from, key)]->id();
   }
 
-  std::vector<ObjectId> objectList(const json& v, uint32_t from, const std::string& key) {
+  std::vector<ObjectId> objectList(const json& v, uint32_t from, const MessageKey& key) {
     if (!v.is_array()) fail(from, key, "expected an array of object paths");
     std::vector<ObjectId> out;
     out.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
       const json& e = v[i];
-      const std::string entry = key + "[" + std::to_string(i) + "]";
+      const MessageKey entry(&key, i);
       if (!e.is_object()) {
         take(from, entry, 1);
         out.push_back(objectAt(e, from, entry));
@@ -117,17 +143,19 @@ class Builder {
       // {"each": "Roads/Piece{i}", "count": 17, "from": 0}
       for (auto it = e.begin(); it != e.end(); ++it)
         if (it.key() != "each" && it.key() != "count" && it.key() != "from")
-          fail(from, entry + "." + it.key(), "unknown key; expected each, count or from");
+          fail(from, entry.text() + "." + it.key(), "unknown key; expected each, count or from");
       auto each = e.find("each");
-      if (each == e.end() || !each->is_string()) fail(from, entry + ".each", "expected a path with {i}");
+      const MessageKey eachKey(&entry, MessageKey::kNoIndex, ".each");
+      if (each == e.end() || !each->is_string()) fail(from, eachKey, "expected a path with {i}");
       const std::string& pattern = each->get_ref<const std::string&>();
       size_t at = pattern.find("{i}");
-      if (at == std::string::npos) fail(from, entry + ".each", "the path needs {i} where the index goes");
+      if (at == std::string::npos) fail(from, eachKey, "the path needs {i} where the index goes");
       auto count = e.find("count");
-      if (count == e.end()) fail(from, entry + ".count", "missing");
-      int64_t n = wholeNumber(*count, from, entry + ".count", 0, kMaxRepeatCount);
+      const MessageKey countKey(&entry, MessageKey::kNoIndex, ".count");
+      if (count == e.end()) fail(from, countKey, "missing");
+      int64_t n = wholeNumber(*count, from, countKey, 0, kMaxRepeatCount);
       int64_t first = 0;
-      if (auto f = e.find("from"); f != e.end()) first = wholeNumber(*f, from, entry + ".from", 0, INT32_MAX - kMaxRepeatCount);
+      if (auto f = e.find("from"); f != e.end()) first = wholeNumber(*f, from, MessageKey(&entry, MessageKey::kNoIndex, ".from"), 0, INT32_MAX - kMaxRepeatCount);
       take(from, entry, static_cast<size_t>(n));
       for (int64_t k = first; k < first + n; ++k) {
         std::string p = pattern;
@@ -136,7 +164,7 @@ class Builder {
           p.replace(pos, 3, index);
           pos += index.size();
         }
-        out.push_back(objectAt(json(p), from, entry + ".each"));
+        out.push_back(objectAt(json(p), from, eachKey));
       }
     }
     return out;
@@ -169,7 +197,7 @@ class Builder {
 
   // Anything but a SceneError that a reader or field lets out still names where it happened.
   template <class F>
-  void guarded(uint32_t node, const std::string& key, F&& f) {
+  void guarded(uint32_t node, const MessageKey& key, F&& f) {
     try {
       f();
     } catch (const SceneError&) {
@@ -182,7 +210,7 @@ class Builder {
   void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentSpec& c) {
     const size_t before = o.components().size();
     currentKey_ = c.key;
-    guarded(node, c.key, [&] { (*c.reader)(*c.value, context); });
+    guarded(node, MessageKey(c.key), [&] { (*c.reader)(*c.value, context); });
     if (!c.enabled)
       for (size_t k = before; k < o.components().size(); ++k) o.components()[k]->setEnabled(false);
   }
@@ -190,7 +218,7 @@ class Builder {
   class Fields final : public FieldReader {
    public:
     Fields(Builder& b, uint32_t node) : b_(b), node_(node) {}
-    std::string key;
+    MessageKey key{std::string_view()};
     ObjectId object(const json& value) override { return b_.objectAt(value, node_, key); }
     std::vector<ObjectId> objectList(const json& value) override { return b_.objectList(value, node_, key); }
     [[noreturn]] void fail(const std::string& message) override { b_.fail(node_, key, message); }
@@ -201,23 +229,23 @@ class Builder {
   };
 
   void loadFields(Script& script, const ScriptSpec& decl, uint32_t node, size_t index) {
-    if (decl.fields.empty()) return;
+    if (decl.fieldCount == 0) return;
     Fields reader(*this, node);
-    const std::string prefix = "scripts[" + std::to_string(index) + "].fields.";
-    for (const FieldSpec& f : decl.fields) {
-      reader.key = prefix + f.field->name;
+    const MessageKey prefix("scripts", index, ".fields.");
+    for (const FieldSpec& f : tree_.fields(decl)) {
+      reader.key = MessageKey(&prefix, MessageKey::kNoIndex, f.field->name);
       guarded(node, reader.key, [&] { f.field->load(script, *f.value, reader); });
     }
   }
 
-  int64_t wholeNumber(const json& v, uint32_t node, const std::string& key, int64_t min, int64_t max) const {
+  int64_t wholeNumber(const json& v, uint32_t node, const MessageKey& key, int64_t min, int64_t max) const {
     bool ok = v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(max)) &&
               v.get<int64_t>() >= min && v.get<int64_t>() <= max;
     if (!ok) fail(node, key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
     return v.get<int64_t>();
   }
 
-  void take(uint32_t node, const std::string& key, size_t entries) {
+  void take(uint32_t node, const MessageKey& key, size_t entries) {
     listEntries_ += entries;
     if (listEntries_ > kMaxListEntries)
       fail(node, key, "object lists of the scene hold more than " + std::to_string(kMaxListEntries) + " entries");

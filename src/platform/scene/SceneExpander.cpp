@@ -1,15 +1,18 @@
 #include "platform/scene/SceneExpander.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,22 +35,56 @@ bool isIdentifier(std::string_view s) {
   });
 }
 
-// Copies share what they do not change: a shared value is a binary json whose subtype holds the
-// address of the value it stands for. Text never parses to binary, and none leaves the expander:
-// what a node keeps is settled first. The value shared lives as long as the tree and keeps its
-// meaning: the only change it may see is being settled, which puts in what its own shared values
-// stand for.
+// Copies share what they do not change: a shared value stands for the value at an address. It is
+// a NaN whose payload is that address, which costs no allocation (a binary json whose subtype
+// holds it where an address does not fit). Text never parses to a NaN or to binary, and none
+// leaves the expander: what a node keeps is settled first. The value shared lives as long as the
+// tree and keeps its meaning: the only change it may see is being settled, which puts in what its
+// own shared values stand for.
 static_assert(sizeof(json::binary_t::subtype_type) >= sizeof(std::uintptr_t), "a subtype holds an address");
+constexpr std::uint64_t kSharedNaN = 0x7ff8'0000'0000'0000u;
+constexpr std::uint64_t kNaNPayload = 0x0000'ffff'ffff'ffffu;
 
-json share(const json& v) { return json::binary({}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v))); }
+// std::bit_cast, which the browser build's standard library lacks.
+template <class To, class From>
+To bitsAs(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
-const json& real(const json& v) {
-  return v.is_binary() ? *reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype())) : v;
+json share(const json& v) {
+  const auto at = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&v));
+  if (at <= kNaNPayload) return json(bitsAs<double>(kSharedNaN | at));
+  return json::binary({}, at);
+}
+
+// Asked of nearly every value the expander looks at, so it stays inline.
+[[gnu::always_inline]] inline const json* sharedTarget(const json& v) {
+  switch (v.type()) {
+    case json::value_t::number_float: {
+      const auto bits = bitsAs<std::uint64_t>(v.get_ref<const json::number_float_t&>());
+      if ((bits & ~kNaNPayload) != kSharedNaN || (bits & kNaNPayload) == 0) return nullptr;
+      return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(bits & kNaNPayload));
+    }
+    case json::value_t::binary:
+      return reinterpret_cast<const json*>(static_cast<std::uintptr_t>(v.get_binary().subtype()));
+    default:
+      return nullptr;
+  }
+}
+
+[[gnu::always_inline]] inline bool isShared(const json& v) { return sharedTarget(v) != nullptr; }
+
+[[gnu::always_inline]] inline const json& real(const json& v) {
+  const json* target = sharedTarget(v);
+  return target ? *target : v;
 }
 
 // Every shared value inside `v` copied in, so that readers see plain values.
 void settle(json& v) {
-  if (v.is_binary()) {
+  if (isShared(v)) {
     const json& target = real(v);
     v = target;
     settle(v);
@@ -64,6 +101,7 @@ const json& settled(const json& v) {
 
 // The same value, to the type and the bit: then a copy with it put in is the same copy.
 bool sameValue(const json& a, const json& b) {
+  if (isShared(a) || isShared(b)) return isShared(a) && isShared(b) && &real(a) == &real(b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case json::value_t::object: {
@@ -84,8 +122,6 @@ bool sameValue(const json& a, const json& b) {
       const double x = a.get<double>(), y = b.get<double>();
       return std::memcmp(&x, &y, sizeof x) == 0;
     }
-    case json::value_t::binary:
-      return &real(a) == &real(b);
     default:
       return a == b;
   }
@@ -98,7 +134,7 @@ json shallow(const json& v);
 
 // `v` made its own, one level deep, so that it can be changed.
 json& owned(json& v) {
-  if (v.is_binary()) v = shallow(real(v));
+  if (isShared(v)) v = shallow(real(v));
   return v;
 }
 
@@ -128,16 +164,38 @@ Quat turnOf(Vec3 degrees) {
 // The keys an object itself takes; anything else names a component.
 enum class ObjectKey { Name, Tag, Active, Position, Rotation, Children, Scripts, Args, Prefab, Repeat, Other };
 
+// `k` is known to be as long as `word`: the comparison is a few loads, not a call.
+template <size_t N>
+bool is(std::string_view k, const char (&word)[N]) {
+  return std::memcmp(k.data(), word, N - 1) == 0;
+}
+
 ObjectKey objectKey(std::string_view k) {
   using K = ObjectKey;
   switch (k.size()) {
-    case 3: return k == "tag" ? K::Tag : K::Other;
-    case 4: return k == "name" ? K::Name : k == "args" ? K::Args : K::Other;
-    case 6: return k == "active" ? K::Active : k == "prefab" ? K::Prefab : k == "repeat" ? K::Repeat : K::Other;
-    case 7: return k == "scripts" ? K::Scripts : K::Other;
-    case 8: return k == "position" ? K::Position : k == "rotation" ? K::Rotation : k == "children" ? K::Children : K::Other;
+    case 3: return is(k, "tag") ? K::Tag : K::Other;
+    case 4: return is(k, "name") ? K::Name : is(k, "args") ? K::Args : K::Other;
+    case 6: return is(k, "active") ? K::Active : is(k, "prefab") ? K::Prefab : is(k, "repeat") ? K::Repeat : K::Other;
+    case 7: return is(k, "scripts") ? K::Scripts : K::Other;
+    case 8: return is(k, "position") ? K::Position : is(k, "rotation") ? K::Rotation : is(k, "children") ? K::Children : K::Other;
     default: return K::Other;
   }
+}
+
+// The members "repeat" and "prefab" of an object, found in one walk over its keys.
+template <class It>
+struct Special {
+  It repeat, prefab;
+};
+template <class Members>
+Special<decltype(std::declval<Members&>().begin())> special(Members& members) {
+  Special<decltype(members.begin())> s{members.end(), members.end()};
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    const ObjectKey k = objectKey(it->first);
+    if (k == ObjectKey::Repeat) s.repeat = it;
+    else if (k == ObjectKey::Prefab) s.prefab = it;
+  }
+  return s;
 }
 
 std::string join(const std::string& path, const std::string& part) {
@@ -344,7 +402,7 @@ class Expander {
     if (depth > kMaxValueDepth) failCopy(s, "values nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
     // Most of a copy is what it was: shared, at the same cost in budget as a copy.
     if (v.is_structured()) {
-      const Shape& sh = shape(v);
+      const Shape sh = shape(v);
       const bool same = s.prefab ? sh.fixed : s.index >= 0 ? sh.noIndex : true;
       if (same && sh.pure && depth + sh.depth <= kMaxValueDepth) {
         spend(sh.units);
@@ -406,14 +464,14 @@ class Expander {
     size_t units = 1;
     int depth = 0;
   };
-  const Shape& shape(const json& v) {
-    if (auto it = shapes_.find(&v); it != shapes_.end()) return it->second;
+  Shape shape(const json& v) {
+    if (const Shape* known = shapes_.find(&v)) return *known;
     Shape out;
     for (const json& raw : v) {
       const json& e = real(raw);
-      out.pure = out.pure && !raw.is_binary();
+      out.pure = out.pure && !isShared(raw);
       if (e.is_structured()) {
-        const Shape& c = shape(e);
+        const Shape c = shape(e);
         out.fixed = out.fixed && c.fixed;
         out.noIndex = out.noIndex && c.noIndex;
         out.pure = out.pure && c.pure;
@@ -431,8 +489,44 @@ class Expander {
         }
       }
     }
-    return shapes_.emplace(&v, out).first->second;
+    shapes_.put(&v, out);
+    return out;
   }
+
+  // Shapes by the address of their value, open addressed: a load looks up thousands.
+  class ShapeMap {
+   public:
+    const Shape* find(const json* v) const {
+      if (slots_.empty()) return nullptr;
+      for (size_t at = slot(v);; at = (at + 1) & (slots_.size() - 1)) {
+        if (slots_[at].first == v) return &slots_[at].second;
+        if (!slots_[at].first) return nullptr;
+      }
+    }
+    void put(const json* v, const Shape& shape) {
+      if ((used_ + 1) * 2 > slots_.size()) grow();
+      size_t at = slot(v);
+      while (slots_[at].first && slots_[at].first != v) at = (at + 1) & (slots_.size() - 1);
+      if (!slots_[at].first) ++used_;
+      slots_[at] = {v, shape};
+    }
+
+   private:
+    size_t slot(const json* v) const {
+      return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)) * 0x9E3779B97F4A7C15u) >> shift_);
+    }
+    void grow() {
+      std::vector<std::pair<const json*, Shape>> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Shape{}});
+      shift_ = 64 - std::countr_zero(slots_.size());
+      used_ = 0;
+      for (const auto& [v, shape] : old)
+        if (v) put(v, shape);
+    }
+    std::vector<std::pair<const json*, Shape>> slots_;
+    size_t used_ = 0;
+    int shift_ = 64;
+  };
 
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
@@ -527,7 +621,7 @@ class Expander {
   // its args; a repeat inside the prefab's object applies once the instance is expanded.
   void object(json& entry, const Slot& slot, int depth, Vec3 addPosition = Vec3(0.0f),
               Quat addRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
-    if (entry.is_binary()) return shared(real(entry), slot, depth, addPosition, addRotation);
+    if (isShared(entry)) return shared(real(entry), slot, depth, addPosition, addRotation);
     json& j = entry;
     if (!j.is_object()) fail(parentPath(slot), slotKey(slot), "expected an object");
     if (depth > kMaxObjectDepth)
@@ -535,14 +629,15 @@ class Expander {
     const size_t stackBefore = prefabStack_.size();
     json* cur = &j;
     for (;;) {
-      if (auto rep = cur->find("repeat"sv); rep != cur->end()) {
-        repeat(*cur, rep, slot, depth, addPosition, addRotation);
+      auto& members = cur->get_ref<json::object_t&>();
+      const auto sp = special(members);
+      if (sp.repeat != members.end()) {
+        repeat(*cur, sp.repeat, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
         return;
       }
-      auto p = cur->find("prefab"sv);
-      if (p == cur->end()) break;
-      Instance made = instance(*cur, *p, slot);
+      if (sp.prefab == members.end()) break;
+      Instance made = instance(*cur, sp.prefab->second, slot);
       if (made.body) {
         plainInstance(*cur, *made.body, slot, depth, addPosition, addRotation);
         prefabStack_.resize(stackBefore);
@@ -557,18 +652,29 @@ class Expander {
   // An entry that copies share: read where it is when it is a plain object, else made its own.
   void shared(const json& entry, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json& j = real(entry);
-    if (!j.is_object() || j.contains("repeat"sv) || j.contains("prefab"sv))
+    if (!j.is_object()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    const auto& members = j.get_ref<const json::object_t&>();
+    if (const auto sp = special(members); sp.repeat != members.end() || sp.prefab != members.end())
       return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     if (depth > kMaxObjectDepth)
       fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     plain(j, slot, depth, addPosition, addRotation);
   }
 
+  // The members of a prefab's object as an instance reads them, in key order: each the prefab's
+  // own value where the parameters change nothing in it, else a copy with them put in.
+  using BodyMembers = std::vector<std::pair<const std::string*, const json*>>;
+  static const json* memberOf(const BodyMembers& body, std::string_view key) {
+    for (const auto& [k, v] : body)
+      if (*k == key) return v;
+    return nullptr;
+  }
+
   // The prefab's object with the parameters put in, to be read with the instance's keys over
   // it (`body`); or, when it is itself an instance or a repeat, made into an object of its own
   // (`merged`): the instance's own keys replace the prefab's, its children come after the prefab's.
   struct Instance {
-    const json* body = nullptr;
+    const BodyMembers* body = nullptr;
     json merged;
   };
   Instance instance(json& inst, const json& prefabName, const Slot& slot) {
@@ -588,17 +694,20 @@ class Expander {
     params.prefab = &found->first;
     copyWhere_ = label;
     keyPath_.clear();
-    const json made = bodyOf(found->second, params);
-    const json& from = real(made);
-    if (!from.contains("prefab"sv) && !from.contains("repeat"sv)) {
+    // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
+    const auto& keys = found->second.object->get_ref<const json::object_t&>();
+    if (const auto sp = special(keys); sp.prefab == keys.end() && sp.repeat == keys.end()) {
+      const BodyMembers& body = bodyMembers(found->second, params);
       if (auto kids = inst.find("children"sv); kids != inst.end()) {
         if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
-        if (auto its = from.find("children"sv); its != from.end() && !real(*its).is_null() && !real(*its).is_array())
+        if (const json* its = memberOf(body, "children"); its && !its->is_null() && !its->is_array())
           fail(label, "children", "the children of prefab " + name + " are not an array");
       }
       prefabStack_.push_back(&found->first);
-      return Instance{&from, json()};
+      return Instance{&body, json()};
     }
+    const json made = bodyOf(found->second, params);
+    const json& from = real(made);
     json body = shallow(from);
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
@@ -611,9 +720,9 @@ class Expander {
       if (!real(it.value()).is_array()) fail(label, "children", "expected an array of objects");
       json& kids = body["children"];
       if (kids.is_null()) kids = json::array();
-      if (kids.is_binary()) kids = shallow(real(kids));
+      if (isShared(kids)) kids = shallow(real(kids));
       if (!kids.is_array()) fail(label, "children", "the children of prefab " + name + " are not an array");
-      if (it.value().is_binary())
+      if (isShared(it.value()))
         for (const json& kid : real(it.value())) kids.push_back(alias(kid));
       else
         for (auto& kid : it.value()) kids.push_back(std::move(kid));
@@ -622,34 +731,68 @@ class Expander {
     return Instance{nullptr, std::move(body)};
   }
 
+  // Both bind the parameters of one prefab, so they are in the same order.
+  static bool sameParams(const std::vector<Substitution::Value>& made, const Substitution& params) {
+    for (auto a = made.begin(), b = params.params.begin(); a != made.end(); ++a, ++b)
+      if (!sameValue(*a->value, *b->value)) return false;
+    return true;
+  }
+
   // The prefab's object with the parameters put in: the same copy again for the same values.
   // A copy made again would spend the budget again, so reusing one does.
   json bodyOf(const Prefab& p, const Substitution& params) {
     std::vector<Made>& made = made_[p.object];
-    for (const Made& m : made) {
-      bool same = true;
-      for (auto a = m.params.begin(), b = params.params.begin(); same && a != m.params.end(); ++a, ++b)
-        same = sameValue(*a->value, *b->value);
-      if (same) {
+    for (const Made& m : made)
+      if (sameParams(m.params, params)) {
         spend(m.units);
         return share(*m.body);
       }
-    }
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
-    if (body.is_binary()) return body;
+    if (isShared(body)) return body;
     made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
     return share(*made.back().body);
   }
 
+  // bodyOf for a prefab read as its members: the same spending, member by member in key order as
+  // the copy of the whole object goes, without making the object itself.
+  const BodyMembers& bodyMembers(const Prefab& p, const Substitution& params) {
+    const json& object = *p.object;
+    if (const Shape sh = shape(object); sh.fixed && sh.pure && sh.depth <= kMaxValueDepth) {
+      spend(sh.units);
+      BodyMembers& whole = wholeBodies_[p.object];
+      if (whole.empty())
+        for (const auto& [key, value] : object.get_ref<const json::object_t&>()) whole.emplace_back(&key, &value);
+      return whole;
+    }
+    std::deque<MadeMembers>& made = madeMembers_[p.object];
+    for (const MadeMembers& m : made)
+      if (sameParams(m.params, params)) {
+        spend(m.units);
+        return m.members;
+      }
+    const size_t before = spent_;
+    spend(1);
+    BodyMembers members;
+    members.reserve(object.size());
+    for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+      keyPath_.emplace_back(&key);
+      json put = copy(value, params, 1);
+      keyPath_.pop_back();
+      members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
+    }
+    made.push_back(MadeMembers{params.params, std::move(members), spent_ - before});
+    return made.back().members;
+  }
+
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
-  void repeat(json& j, json::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  void repeat(json& j, json::object_t::iterator rep, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const Label label = labelOf(j, slot);
-    auto [count, offset, turn] = readRepeat(real(*rep), label);
+    auto [count, offset, turn] = readRepeat(real(rep->second), label);
     auto name = j.find("name"sv);
     if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().find("{i}") == std::string::npos)
       fail(label, "name", "a repeated object needs {i} in its name");
-    j.erase(rep);
+    j.get_ref<json::object_t&>().erase(rep);
     for (int i = 0; i < count; ++i) {
       Substitution index;
       index.index = i;
@@ -684,7 +827,7 @@ class Expander {
     for (int i = 0; i < 3; ++i) {
       const json& x = v[static_cast<size_t>(i)];
       auto k = [&] { return key + "[" + std::to_string(i) + "]"; };  // built only for a message
-      if (!x.is_number()) fail(path, k(), "expected a number");
+      if (!x.is_number() || isShared(x)) fail(path, k(), "expected a number");
       double d = x.get<double>();
       if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k(), "number out of range");
       out[i] = static_cast<float>(d);
@@ -705,7 +848,7 @@ class Expander {
     void add(J& v) {
       List& l = lists[count++];
       if constexpr (!std::is_const_v<J>) {
-        if (!v.is_binary()) {
+        if (!isShared(v)) {
           l.own = &v;
           return;
         }
@@ -731,30 +874,29 @@ class Expander {
   // A prefab instance read as the object it stands for, without making that object: the
   // instance's keys (but prefab and args) replace the prefab's, its children come after the
   // prefab's. Both key lists are in order, so members are read in the order of the merged object.
-  void plainInstance(json& inst, const json& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+  void plainInstance(json& inst, const BodyMembers& body, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
     const json* nm = nullptr;
     if (auto own = inst.find("name"sv); own != inst.end()) nm = &*own;
-    else if (auto its = body.find("name"sv); its != body.end()) nm = &*its;
+    else nm = memberOf(body, "name");
     const uint32_t n = addNode(nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
-    const auto& from = body.get_ref<const json::object_t&>();
-    auto b = from.begin();
+    auto b = body.begin();
     for (auto it = inst.begin(); it != inst.end(); ++it) {
       const std::string& key = it.key();
       const ObjectKey kind = objectKey(key);
       if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
-      for (; b != from.end() && b->first < key; ++b) member(b->first, b->second, At{n}, position, rotation, kids);
-      const bool both = b != from.end() && b->first == key;
+      for (; b != body.end() && *b->first < key; ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
+      const bool both = b != body.end() && *b->first == key;
       if (kind == ObjectKey::Children) {
-        if (both && !real(b->second).is_null()) kids.add(b->second);
+        if (both && !b->second->is_null()) kids.add(*b->second);
         kids.add(it.value());
       } else {
         member(key, it.value(), At{n}, position, rotation, kids);
       }
       if (both) ++b;
     }
-    for (; b != from.end(); ++b) member(b->first, b->second, At{n}, position, rotation, kids);
+    for (; b != body.end(); ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
     finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
   }
 
@@ -831,7 +973,7 @@ class Expander {
     }
     bool done = false;
     if constexpr (!std::is_const_v<J>) {
-      if (!v.is_binary()) {
+      if (!isShared(v)) {
         if (e != rv.end()) v.erase("enabled");
         settle(v);
         decl.value = &v;
@@ -848,7 +990,7 @@ class Expander {
         decl.value = &own;
       }
     }
-    tree_->node(n).components.push_back(std::move(decl));
+    tree_->addComponent(n, std::move(decl));
   }
 
   // For values of this node's own: made its own and settled. Shared ones are read in place.
@@ -871,8 +1013,9 @@ class Expander {
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
       ScriptSpec decl;
-      decl.info = ClassRegistry::instance().find(cls->get<std::string>());
+      decl.info = ClassRegistry::instance().find(cls->get_ref<const std::string&>());
       if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
+      fields_.clear();
       if (auto e = s.find("enabled"sv); e != s.end()) {
         if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
         decl.enabled = e->get<bool>();
@@ -884,10 +1027,10 @@ class Expander {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          decl.fields.push_back({field, &settled(real(it.value()))});
+          fields_.push_back({field, &settled(real(it.value()))});
         }
       }
-      tree_->node(n).scripts.push_back(std::move(decl));
+      tree_->addScript(n, decl, fields_);
     }
   }
 
@@ -895,17 +1038,25 @@ class Expander {
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<const std::string*> prefabStack_;  // names in prefabs_
+  std::vector<FieldSpec> fields_;  // of the script being read
   const Substitution none_;
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
-  std::unordered_map<const json*, Shape> shapes_;
+  ShapeMap shapes_;
   struct Made {
     std::vector<Substitution::Value> params;
     const json* body;
     size_t units;
   };
   std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
+  struct MadeMembers {
+    std::vector<Substitution::Value> params;
+    BodyMembers members;
+    size_t units;
+  };
+  std::unordered_map<const json*, std::deque<MadeMembers>> madeMembers_;  // by prefab object
+  std::unordered_map<const json*, BodyMembers> wholeBodies_;              // prefab objects read as they are
 };
 
 }  // namespace

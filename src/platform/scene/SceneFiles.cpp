@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -59,30 +60,20 @@ class FolderSource final : public SceneSource {
  private:
   struct Stamp {
     fs::path path;
-    fs::file_time_type modified;
-    uintmax_t size = 0;
-    bool operator==(const Stamp&) const = default;
+    scene::FileStamp seen;
   };
   struct Cached {
     std::vector<Stamp> files;  // the scene's own first, then what it includes
     std::shared_ptr<const scene::SceneTree> tree;
   };
 
-  static Stamp stamp(const fs::path& path, const std::string& shown) {
-    scene::checkInputFile(path, shown);
-    std::error_code ec;
-    Stamp s{path, fs::last_write_time(path, ec), 0};
-    if (!ec) s.size = fs::file_size(path, ec);
-    if (ec) throw SceneError(shown + ": cannot read the file (" + ec.message() + ")");
-    return s;
-  }
+  // One look at each file: what the checks before reading see is what the cache compares.
+  static Stamp stamp(const fs::path& path, const std::string& shown) { return Stamp{path, scene::checkInputFile(path, shown)}; }
 
   static bool unchanged(const Cached& c) {
     for (const Stamp& s : c.files) {
-      std::error_code ec;
-      const auto modified = fs::last_write_time(s.path, ec);
-      const auto size = ec ? 0 : fs::file_size(s.path, ec);
-      if (ec || modified != s.modified || size != s.size) return false;
+      const std::optional<scene::FileStamp> now = scene::stampOf(s.path);
+      if (!now || *now != s.seen) return false;
     }
     return true;
   }

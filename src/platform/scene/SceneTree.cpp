@@ -1,5 +1,7 @@
 #include "platform/scene/SceneTree.h"
 
+#include <stdexcept>
+
 namespace rc::scene {
 
 std::string SceneTree::path(uint32_t node) const {
@@ -20,11 +22,31 @@ uint32_t SceneTree::add(std::string name, uint32_t parent) {
   nodes_.back().name = std::move(name);
   nodes_.back().parent = parent;
   nodes_.back().file = currentFile_;
-  if (parent == kNoNode)
-    roots_.push_back(index);
-  else
-    nodes_[parent].children.push_back(index);
+  if (parent == kNoNode) roots_.push_back(index);
   return index;
+}
+
+// A node's specs are contiguous because a node is read whole before the next one is added.
+SceneNode& SceneTree::reading(uint32_t node) {
+  if (node + 1 != nodes_.size()) throw std::logic_error("scene tree: specs added to a node read before");
+  return nodes_[node];
+}
+
+void SceneTree::addComponent(uint32_t node, ComponentSpec spec) {
+  SceneNode& n = reading(node);
+  if (n.componentCount == 0) n.firstComponent = static_cast<uint32_t>(components_.size());
+  components_.push_back(std::move(spec));
+  ++n.componentCount;
+}
+
+void SceneTree::addScript(uint32_t node, ScriptSpec spec, const std::vector<FieldSpec>& fields) {
+  SceneNode& n = reading(node);
+  if (n.scriptCount == 0) n.firstScript = static_cast<uint32_t>(scripts_.size());
+  spec.firstField = static_cast<uint32_t>(fields_.size());
+  spec.fieldCount = static_cast<uint32_t>(fields.size());
+  fields_.insert(fields_.end(), fields.begin(), fields.end());
+  scripts_.push_back(spec);
+  ++n.scriptCount;
 }
 
 uint32_t SceneTree::index() {

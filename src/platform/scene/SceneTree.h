@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,8 @@ struct FieldSpec {
 
 struct ScriptSpec {
   const ClassInfoBase* info = nullptr;
-  std::vector<FieldSpec> fields;
+  uint32_t firstField = 0;  // in the tree's fields, fieldCount of them
+  uint32_t fieldCount = 0;
   bool enabled = true;
 };
 
@@ -45,9 +47,9 @@ struct SceneNode {
   Vec3 position{0.0f};
   Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t parent = kNoNode;
-  std::vector<uint32_t> children;
-  std::vector<ComponentSpec> components;
-  std::vector<ScriptSpec> scripts;
+  // The node's components and scripts lie side by side in the tree's lists.
+  uint32_t firstComponent = 0, componentCount = 0;
+  uint32_t firstScript = 0, scriptCount = 0;
   uint32_t file = 0;  // which of the tree's files the object was written in
 };
 
@@ -64,6 +66,17 @@ class SceneTree {
   }
   const std::vector<SceneNode>& nodes() const { return nodes_; }
   const std::vector<uint32_t>& roots() const { return roots_; }
+  std::span<const ComponentSpec> components(uint32_t node) const {
+    const SceneNode& n = nodes_[node];
+    return {components_.data() + n.firstComponent, n.componentCount};
+  }
+  std::span<const ScriptSpec> scripts(uint32_t node) const {
+    const SceneNode& n = nodes_[node];
+    return {scripts_.data() + n.firstScript, n.scriptCount};
+  }
+  std::span<const FieldSpec> fields(const ScriptSpec& script) const {
+    return {fields_.data() + script.firstField, script.fieldCount};
+  }
   std::string path(uint32_t node) const;
 
   // While expanding: files read after the scene's own, and the one new nodes come from.
@@ -75,6 +88,9 @@ class SceneTree {
   // While expanding: a new node under `parent` (kNoNode for a root).
   uint32_t add(std::string name, uint32_t parent);
   SceneNode& node(uint32_t index) { return nodes_[index]; }
+  // While expanding: what the node being read (the last one added) holds.
+  void addComponent(uint32_t node, ComponentSpec spec);
+  void addScript(uint32_t node, ScriptSpec spec, const std::vector<FieldSpec>& fields);
   // While expanding: a value that lives as long as the tree, so that nodes can share it.
   nlohmann::json& keep(nlohmann::json value) { return values_.emplace_back(std::move(value)); }
 
@@ -90,12 +106,16 @@ class SceneTree {
     return std::hash<std::string_view>()(name) * 31u + parent;
   }
   uint32_t child(uint32_t parent, std::string_view name) const;
+  SceneNode& reading(uint32_t node);
 
   std::vector<std::string> files_;
   std::deque<nlohmann::json> values_;  // the files read and what expanding them made
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
+  std::vector<ComponentSpec> components_;
+  std::vector<ScriptSpec> scripts_;
+  std::vector<FieldSpec> fields_;
   // Nodes by parent and name, open addressed: node + 1, or 0 for a free slot.
   std::vector<uint32_t> byName_;
 };

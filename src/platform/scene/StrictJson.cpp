@@ -129,7 +129,7 @@ class StrictDom {
 // range or a byte order mark); then the checking parser reads the text and says what is wrong.
 class QuickReader {
  public:
-  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) { pending_.reserve(32); }
 
   bool read(json& out) {
     skipSpace();
@@ -210,28 +210,37 @@ class QuickReader {
     }
   }
 
+  // Elements gather on a stack shared by every level, so that each array is made once at its
+  // size instead of growing an element at a time.
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::array();
-    auto& items = out.get_ref<json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
       return true;
     }
+    const size_t base = pending_.size();
     for (;;) {
-      if (!value(items.emplace_back(), depth)) return false;
+      json element;
+      if (!value(element, depth)) return false;
+      pending_.push_back(std::move(element));
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
-        return true;
+        break;
       }
       if (*p_ != ',') return false;
       ++p_;
       skipSpace();
     }
+    auto& items = out.get_ref<json::array_t&>();
+    items.reserve(pending_.size() - base);
+    for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
+    pending_.resize(base);
+    return true;
   }
 
   bool codeUnit(unsigned& u) {
@@ -421,6 +430,7 @@ class QuickReader {
 
   const char* p_;
   const char* end_;
+  std::vector<json> pending_;  // elements of the arrays being read
 };
 
 }  // namespace
@@ -452,6 +462,8 @@ class Fd {
   int fd_;
 };
 
+constexpr size_t kKeptReadBuffer = 1u << 20;
+
 [[noreturn]] void refuse(const std::string& shown, const std::string& what) { throw SceneError(shown + ": " + what); }
 
 [[noreturn]] void refuseErrno(const std::string& shown, const char* what) {
@@ -470,13 +482,29 @@ void checkKind(const struct stat& st, const std::string& shown) {
 
 }  // namespace
 
-void checkInputFile(const std::filesystem::path& path, const std::string& shown) {
+namespace {
+
+FileStamp stampFrom(const struct stat& st) {
+  return FileStamp{static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                   static_cast<uintmax_t>(st.st_size)};
+}
+
+}  // namespace
+
+FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) refuseErrno(shown, "cannot read the file");
   checkKind(st, shown);
+  return stampFrom(st);
 }
 
-std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
+std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stampFrom(st);
+}
+
+void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
   // Looked at before it is opened, since opening some devices already does something; and again
   // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
   checkInputFile(path, shown);
@@ -485,7 +513,6 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
   if (::fstat(fd.get(), &st) != 0) refuseErrno(shown, "cannot read the file");
   checkKind(st, shown);
-  std::string text;
   text.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   for (;;) {
@@ -501,11 +528,25 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+}
+
+std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
+  std::string text;
+  readInputFile(path, shown, text);
   return text;
 }
 
 nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown) {
-  return parseStrictJson(readInputFile(path, shown), shown);
+  // A scene's files are read one after another into one buffer: a large block asked of the
+  // allocator for every file costs more than reading it. A buffer grown by a large file goes.
+  thread_local std::string buffer;
+  struct Trim {
+    ~Trim() {
+      if (buffer.capacity() > kKeptReadBuffer) std::string().swap(buffer);
+    }
+  } trim;
+  readInputFile(path, shown, buffer);
+  return parseStrictJson(buffer, shown);
 }
 
 }  // namespace rc::scene

@@ -2,8 +2,10 @@
 // Parses the text of a scene or build file. Stricter than plain JSON parsing: a key given twice
 // in one object and nesting deeper than kMaxJsonDepth are errors. Syntax errors give the line
 // and column; the others give the key path ("objects[3].children[0].position").
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,20 @@ nlohmann::json parseStrictJson(std::string_view text, const std::string& file);
 // kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
 // it never blocks. Throws SceneError("<shown>: ...").
 std::string readInputFile(const std::filesystem::path& path, const std::string& shown);
-// The checks readInputFile makes before it opens the file.
-void checkInputFile(const std::filesystem::path& path, const std::string& shown);
+// The same into `text`, which keeps its capacity.
+void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text);
+// When a file was last changed and how large it is, as one look at it gives them.
+struct FileStamp {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  uintmax_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The checks readInputFile makes before it opens the file; returns what they saw of it.
+FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown);
+// The file's stamp now, or nothing when it cannot be looked at.
+std::optional<FileStamp> stampOf(const std::filesystem::path& path);
 // readInputFile, then parseStrictJson.
 nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown);
 
