@@ -48,6 +48,7 @@ std::string GameObject::path() const {
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  ++layoutChanges_;
   if (engine_->trace().on("active", this)) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
