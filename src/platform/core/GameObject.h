@@ -144,6 +144,16 @@ class GameObject {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
+  // Every write of the local pose, physics' too; see poseAt.
+  uint64_t poseVersion_ = 1;
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+  };
+  mutable uint64_t poseStamp_ = 0;
+  mutable Pose pose_;
+  const Pose& poseAt(uint64_t chain) const;
+  uint64_t chainPoses() const;
   static inline uint64_t moves_ = 0;
   static inline uint64_t layoutChanges_ = 0;
   // Every object of the process, by id. Generations come from one process-wide counter, so an
