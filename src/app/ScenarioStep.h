@@ -53,7 +53,7 @@ struct TraceWatch {
   std::string kind;
   std::optional<std::string> object;
   // The object last asked about and whether it is at that path (paths never change).
-  mutable ObjectId asked;
+  mutable ObjectId asked{};
   mutable bool askedMatches = false;
   bool about(const GameObject& o) const {
     if (!(o.id() == asked)) {
