@@ -32,14 +32,16 @@ float Input::axisRaw(std::string_view axis) const {
 }
 
 void Input::setAxis(std::string_view axis, std::string_view source, float value) {
-  auto a = std::find_if(axes_.begin(), axes_.end(), [axis](const Axis& e) { return sameName(e.name, axis); });
+  auto a = axes_.begin();
+  while (a != axes_.end() && !sameName(a->name, axis)) ++a;
   if (a == axes_.end()) {
     if (value == 0.0f) return;
     a = axes_.insert(axes_.end(), Axis{std::string(axis), {}});
   }
   auto& sources = a->sources;
   // A source already held is found by equality, which mostly stops at the length.
-  auto held = std::find_if(sources.begin(), sources.end(), [source](const Source& e) { return sameName(e.name, source); });
+  auto held = sources.begin();
+  while (held != sources.end() && !sameName(held->name, source)) ++held;
   const bool found = held != sources.end();
   if (value == 0.0f) {
     if (found) {
