@@ -94,7 +94,7 @@ class ScenarioRunner {
       if (!on) return false;
       if (all) return true;
       for (const TraceWatch& w : watches)
-        if (w.kind == kind && (!w.object || (object && object->hasPath(*w.object)))) return true;
+        if (w.kind == kind && (!w.object || (object && w.about(*object)))) return true;
       return false;
     }
   };

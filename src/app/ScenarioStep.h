@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/GameObject.h"
+
 namespace rc {
 
 class Engine;
@@ -50,6 +52,16 @@ struct StepContext {
 struct TraceWatch {
   std::string kind;
   std::optional<std::string> object;
+  // The object last asked about and whether it is at that path (paths never change).
+  mutable ObjectId asked{};
+  mutable bool askedMatches = false;
+  bool about(const GameObject& o) const {
+    if (!(o.id() == asked)) {
+      asked = o.id();
+      askedMatches = o.hasPath(*object);
+    }
+    return askedMatches;
+  }
 };
 
 class StepAction {

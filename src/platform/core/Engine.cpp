@@ -101,6 +101,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   if (parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
+    ++GameObject::layoutChanges_;
   } else {
     o->inWorld_ = true;
     roots_.push_back(o);
@@ -114,6 +115,7 @@ GameObject& Engine::createStaged(std::string name, GameObject* parent) {
   if (parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
+    ++GameObject::layoutChanges_;
   }
   return *o;
 }
@@ -227,6 +229,7 @@ void Engine::applyDestroys() {
 }
 
 void Engine::destroyNow(GameObject& o) {
+  ++GameObject::layoutChanges_;
   if (o.live_) {
     o.destroyPending_ = true;
     propagateLive(o);

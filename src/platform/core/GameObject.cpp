@@ -48,6 +48,7 @@ std::string GameObject::path() const {
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  ++layoutChanges_;
   if (engine_->trace().on("active", this)) engine_->trace().emit("active", this, {{"value", active}});
   bool parentLive = parent_ ? parent_->live_ : inWorld_;
   if (parentLive && !destroyPending_) engine_->propagateLive(*this);
@@ -94,49 +95,55 @@ GameObject* GameObject::findChild(std::string_view relativePath) const {
 void GameObject::setLocalPosition(Vec3 p) {
   localPosition_ = p;
   ++transformVersion_;
+  ++poseVersion_;
   ++moves_;
 }
 
 void GameObject::setLocalRotation(Quat r) {
   localRotation_ = glm::normalize(r);
   ++transformVersion_;
+  ++poseVersion_;
   ++moves_;
 }
 
-namespace {
+// Parents' poses are read far more often than they change: each object keeps its world pose
+// with the sum of its chain's pose versions, which goes up whenever any pose in the chain is
+// written. Worked out with the same operations in the same order as a walk up the parents.
+const GameObject::Pose& GameObject::poseAt(uint64_t chain) const {
+  if (chain != poseStamp_) {
+    if (!parent_) {
+      pose_.position = localPosition_;
+      pose_.rotation = localRotation_;
+    } else {
+      const Pose& up = parent_->poseAt(chain - poseVersion_);
+      pose_.position = up.position + up.rotation * localPosition_;
+      pose_.rotation = up.rotation * localRotation_;
+    }
+    poseStamp_ = chain;
+  }
+  return pose_;
+}
 
-// The world pose in one walk up the parents, with the same operations in the same order as
-// position() and rotation() each would do (so the same bits), without walking twice per level.
-void poseOf(const GameObject& o, Vec3& position, Quat& rotation) {
-  const GameObject* parent = o.parent();
-  if (!parent) {
-    position = o.localPosition();
-    rotation = o.localRotation();
+uint64_t GameObject::chainPoses() const {
+  uint64_t v = 0;
+  for (const GameObject* o = this; o; o = o->parent_) v += o->poseVersion_;
+  return v;
+}
+
+void GameObject::worldPose(Vec3& position, Quat& rotation) const {
+  if (!parent_) {
+    position = localPosition_;
+    rotation = localRotation_;
     return;
   }
-  Vec3 p;
-  Quat r;
-  poseOf(*parent, p, r);
-  position = p + r * o.localPosition();
-  rotation = r * o.localRotation();
+  const Pose& p = poseAt(chainPoses());
+  position = p.position;
+  rotation = p.rotation;
 }
 
-}  // namespace
+Vec3 GameObject::position() const { return parent_ ? poseAt(chainPoses()).position : localPosition_; }
 
-void GameObject::worldPose(Vec3& position, Quat& rotation) const { poseOf(*this, position, rotation); }
-
-Vec3 GameObject::position() const {
-  if (!parent_) return localPosition_;
-  Vec3 p;
-  Quat r;
-  poseOf(*parent_, p, r);
-  return p + r * localPosition_;
-}
-
-Quat GameObject::rotation() const {
-  if (!parent_) return localRotation_;
-  return parent_->rotation() * localRotation_;
-}
+Quat GameObject::rotation() const { return parent_ ? poseAt(chainPoses()).rotation : localRotation_; }
 
 void GameObject::setPosition(Vec3 world) {
   if (!parent_) {
@@ -166,16 +173,15 @@ void GameObject::placeAt(const GameObject& marker) {
 }
 
 void GameObject::setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation) {
+  ++poseVersion_;
   if (!parent_) {
     localPosition_ = worldPosition;
     localRotation_ = worldRotation;
     return;
   }
-  Vec3 parentPosition;
-  Quat parentRotation;
-  poseOf(*parent_, parentPosition, parentRotation);
-  const Quat inv = glm::inverse(parentRotation);
-  localPosition_ = inv * (worldPosition - parentPosition);
+  const Pose& up = parent_->poseAt(parent_->chainPoses());
+  const Quat inv = glm::inverse(up.rotation);
+  localPosition_ = inv * (worldPosition - up.position);
   localRotation_ = inv * worldRotation;
 }
 

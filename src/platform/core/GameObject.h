@@ -86,6 +86,9 @@ class GameObject {
   // Counts every such move of any object in the process, so that a system can skip looking at
   // its objects while nothing has moved.
   static uint64_t movesSoFar() { return moves_; }
+  // Goes up whenever an object is switched on or off or gains or loses a child, so what is read
+  // from active flags and children (a task's tally) can be kept until it does.
+  static uint64_t layoutChangesSoFar() { return layoutChanges_; }
   // For the physics layer: moves the object without counting as a teleport.
   void setPoseFromPhysics(Vec3 worldPosition, Quat worldRotation);
 
@@ -141,7 +144,18 @@ class GameObject {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
+  // Every write of the local pose, physics' too; see poseAt.
+  uint64_t poseVersion_ = 1;
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+  };
+  mutable uint64_t poseStamp_ = 0;
+  mutable Pose pose_;
+  const Pose& poseAt(uint64_t chain) const;
+  uint64_t chainPoses() const;
   static inline uint64_t moves_ = 0;
+  static inline uint64_t layoutChanges_ = 0;
   // Every object of the process, by id. Generations come from one process-wide counter, so an
   // id from a destroyed object (or an engine that is gone) never resolves to another object.
   struct Slot {

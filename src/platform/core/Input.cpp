@@ -11,31 +11,43 @@ auto byName(List& list, std::string_view name) {
   return std::lower_bound(list.begin(), list.end(), name, [](const auto& e, std::string_view n) { return e.name < n; });
 }
 
+// The axes' names mostly differ in length, so most misses stop there.
+bool sameName(const std::string& a, std::string_view b) {
+  return a.size() == b.size() && std::char_traits<char>::compare(a.data(), b.data(), b.size()) == 0;
+}
+
 }  // namespace
 
+void Input::settle(Axis& axis) {
+  float best = 0.0f;
+  for (const Source& s : axis.sources)
+    if (std::fabs(s.value) > std::fabs(best)) best = s.value;
+  axis.strongest = best;
+}
+
 float Input::axisRaw(std::string_view axis) const {
-  for (const Axis& a : axes_) {
-    if (a.name != axis) continue;
-    float best = 0.0f;
-    for (const Source& s : a.sources)
-      if (std::fabs(s.value) > std::fabs(best)) best = s.value;
-    return best;
-  }
+  for (const Axis& a : axes_)
+    if (sameName(a.name, axis)) return a.strongest;
   return 0.0f;
 }
 
 void Input::setAxis(std::string_view axis, std::string_view source, float value) {
-  auto a = std::find_if(axes_.begin(), axes_.end(), [axis](const Axis& e) { return e.name == axis; });
+  auto a = axes_.begin();
+  while (a != axes_.end() && !sameName(a->name, axis)) ++a;
   if (a == axes_.end()) {
     if (value == 0.0f) return;
     a = axes_.insert(axes_.end(), Axis{std::string(axis), {}});
   }
   auto& sources = a->sources;
   // A source already held is found by equality, which mostly stops at the length.
-  auto held = std::find_if(sources.begin(), sources.end(), [source](const Source& e) { return e.name == source; });
+  auto held = sources.begin();
+  while (held != sources.end() && !sameName(held->name, source)) ++held;
   const bool found = held != sources.end();
   if (value == 0.0f) {
-    if (found) sources.erase(held);
+    if (found) {
+      sources.erase(held);
+      settle(*a);
+    }
     return;
   }
   const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
@@ -43,12 +55,16 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
     held->value = clamped;
   else
     sources.insert(byName(sources, source), Source{std::string(source), clamped});
+  settle(*a);
 }
 
 void Input::clearSource(std::string_view source) {
   for (Axis& a : axes_) {
     auto held = byName(a.sources, source);
-    if (held != a.sources.end() && held->name == source) a.sources.erase(held);
+    if (held != a.sources.end() && held->name == source) {
+      a.sources.erase(held);
+      settle(a);
+    }
   }
 }
 

@@ -23,7 +23,9 @@ class Input {
   struct Axis {
     std::string name;
     std::vector<Source> sources;  // by name
+    float strongest = 0.0f;       // what the axis reads, worked out when a source changes
   };
+  static void settle(Axis& axis);
   // A handful of axes and sources: flat lists beat maps here, and this runs every step.
   std::vector<Axis> axes_;
 };

@@ -18,6 +18,11 @@ inline btTransform worldPose(const GameObject& o) {
   o.worldPose(position, rotation);
   return btTransform(toBullet(rotation), toBullet(position));
 }
-inline btTransform offset(Vec3 v) { return btTransform(btQuaternion::getIdentity(), toBullet(v)); }
+// A shift without a turn. Its basis is the one Bullet builds from the identity quaternion, worked
+// out once: poses written back every step use it.
+inline btTransform offset(Vec3 v) {
+  static const btMatrix3x3 basis(btQuaternion::getIdentity());
+  return btTransform(basis, toBullet(v));
+}
 
 }  // namespace rc

@@ -114,4 +114,11 @@ void RayWorld::rayTest(const btVector3& from, const btVector3& to, RayResultCall
   m_broadphasePairCache->rayTest(from, to, visit);
 }
 
+void RayWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+  }
+}
+
 }  // namespace rc

@@ -18,6 +18,11 @@ class RayWorld final : public btDiscreteDynamicsWorld {
   // As Bullet's: every object the callback accepts, closest hits first as the callback keeps
   // them. A ray that starts inside a box does not meet that box, as with Bullet's own test.
   void rayTest(const btVector3& from, const btVector3& to, RayResultCallback& callback) const override;
+
+  // As Bullet's, which looks at every object of the world (hundreds of statics and volumes) for
+  // the few kinematic bodies. A body changes between kinematic and not only out of the world
+  // here, so each kinematic body in the world is among its non-static rigid bodies.
+  void saveKinematicState(btScalar timeStep) override;
 };
 
 }  // namespace rc

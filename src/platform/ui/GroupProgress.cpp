@@ -14,7 +14,13 @@ void GroupProgress::reflect(ClassInfo<GroupProgress>& c) {
 void GroupProgress::onStart() { onFrame(); }
 
 void GroupProgress::onFrame() {
-  const Tally now = tallyChildren(*group, gone);
+  const GameObject& g = *group;
+  const uint64_t layout = GameObject::layoutChangesSoFar();
+  if (shown_ && layout == talliedLayout_ && g.id() == talliedGroup_ && gone == talliedGone_) return;
+  talliedLayout_ = layout;
+  talliedGroup_ = g.id();
+  talliedGone_ = gone;
+  const Tally now = tallyChildren(g, gone);
   if (shown_ == now) return;
   shown_ = now;
   label->setText(caption + " " + std::to_string(now.done) + "/" + std::to_string(now.total));

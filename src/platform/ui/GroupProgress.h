@@ -26,6 +26,10 @@ class GroupProgress : public Script {
 
  private:
   std::optional<Tally> shown_;
+  // What the shown tally was read from: the group, `gone`, and the scene's layout then.
+  ObjectId talliedGroup_;
+  bool talliedGone_ = false;
+  uint64_t talliedLayout_ = 0;
 };
 
 }  // namespace rc

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerSettings.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/core/Utf8.h"
 
 namespace rc {
@@ -26,9 +27,16 @@ void TextScale::onStart() {
   onFrame();
 }
 
+// Components stay with their object for its life, so the label is looked up once; the setting
+// is read again only when the store changed.
 void TextScale::onFrame() {
-  Text& text = object().require<Text>();
-  const float size = base_ * textScale(engine());
+  if (!text_) text_ = &object().require<Text>();
+  Text& text = *text_;
+  if (const uint64_t revision = store().revision(); revision != revision_ || !shown_) {
+    size_ = base_ * textScale(engine());
+    revision_ = revision;
+  }
+  const float size = size_;
   if (text.fontSize == size && shown_) return;
   shown_ = true;
   text.fontSize = size;
@@ -53,8 +61,13 @@ void MarkerColour::onStart() {
 }
 
 void MarkerColour::onFrame() {
-  const bool colourSafe = readSetting(store(), &engine().log(), settingKeys::kPalette) == 1;
-  Shape& shape = object().require<Shape>();
+  if (const uint64_t revision = store().revision(); revision != revision_ || !shown_) {
+    colourSafe_ = readSetting(store(), &engine().log(), settingKeys::kPalette) == 1;
+    revision_ = revision;
+  }
+  const bool colourSafe = colourSafe_;
+  if (!shape_) shape_ = &object().require<Shape>();
+  Shape& shape = *shape_;
   const Color want = colourSafe ? safe_ : standard_;
   if (shape.color == want && shown_) return;
   shown_ = true;

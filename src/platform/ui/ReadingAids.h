@@ -4,6 +4,7 @@
 // text-size step's factor. `MarkerColour` shows its shape in `safe` ("#rrggbb") when the
 // colour-safe palette is on and in the colour it was loaded with otherwise. Both trace what they
 // show ("textSize", "colour" "#rrggbb") when it changes.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Components.h"
@@ -27,6 +28,9 @@ class TextScale : public Script {
  private:
   float base_ = 0.0f;
   bool shown_ = false;
+  Text* text_ = nullptr;
+  uint64_t revision_ = 0;  // of the store when `size_` was worked out
+  float size_ = 0.0f;
 };
 
 class MarkerColour : public Script {
@@ -42,6 +46,9 @@ class MarkerColour : public Script {
   Color standard_{1.0f};
   Color safe_{1.0f};
   bool shown_ = false;
+  Shape* shape_ = nullptr;
+  uint64_t revision_ = 0;  // of the store when `colourSafe_` was read
+  bool colourSafe_ = false;
 };
 
 }  // namespace rc

@@ -19,7 +19,25 @@ void WorkGate::reflect(ClassInfo<WorkGate>& c) {
 void WorkGate::onStart() { onFrame(); }
 
 void WorkGate::onFrame() {
-  if (!opened_ && groups.size() > 0 && workDone()) Open();
+  if (opened_ || groups.size() == 0 || !unchecked()) return;
+  if (workDone()) {
+    Open();
+    return;
+  }
+  checkedLayout_ = GameObject::layoutChangesSoFar();
+  checkedGone_ = gone;
+  checkedGroups_.clear();
+  for (const SceneObjectRef& group : groups) checkedGroups_.push_back(group.id());
+}
+
+// Nothing switched, added or removed since the same groups were found not done: still not done.
+bool WorkGate::unchecked() const {
+  if (checkedLayout_ != GameObject::layoutChangesSoFar() || checkedGone_ != gone) return true;
+  if (checkedGroups_.size() != static_cast<size_t>(groups.size())) return true;
+  size_t i = 0;
+  for (const SceneObjectRef& group : groups)
+    if (!(group.id() == checkedGroups_[i++])) return true;
+  return false;
 }
 
 bool WorkGate::workDone() const {

@@ -6,6 +6,9 @@
 // objects become interactable. The scene starts revealed objects off and usable buttons not
 // interactable. A gate whose object is not live ignores `Open`, so one button can serve the
 // gates of several levels.
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/Reflect.h"
 #include "platform/core/Script.h"
 
@@ -29,6 +32,11 @@ class WorkGate : public Script {
  private:
   bool workDone() const;
   bool opened_ = false;
+  // What the work was last found not done from: the groups, `gone`, and the scene's layout then.
+  std::vector<ObjectId> checkedGroups_;
+  bool checkedGone_ = false;
+  uint64_t checkedLayout_ = 0;
+  bool unchecked() const;
 };
 
 }  // namespace rc

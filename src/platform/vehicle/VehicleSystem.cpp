@@ -77,13 +77,13 @@ VehicleSystem::~VehicleSystem() {
 // ---------------------------------------------------------------- who drives
 
 void VehicleSystem::objectLive(GameObject& object) {
-  if (object.get<Camera>() &&
-      std::find(cameras_.begin(), cameras_.end(), object.id()) == cameras_.end())
-    cameras_.push_back(object.id());
+  const Camera* camera = object.get<Camera>();
+  if (camera && std::none_of(cameras_.begin(), cameras_.end(), [&](const Watcher& w) { return w.object == object.id(); }))
+    cameras_.push_back({object.id(), camera});
 }
 
 void VehicleSystem::objectDormant(GameObject& object) {
-  cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), object.id()), cameras_.end());
+  std::erase_if(cameras_, [&](const Watcher& w) { return w.object == object.id(); });
 }
 
 void VehicleSystem::componentAdded(GameObject& object, Component& component) {
@@ -99,10 +99,10 @@ bool VehicleSystem::isDriven(const GameObject& vehicle) const { return drives(ve
 bool VehicleSystem::drives(const Vehicle* setup, const GameObject& vehicle) const {
   if (!setup || !vehicle.live()) return false;
   if (setup->player) return true;
-  for (ObjectId id : cameras_) {
-    const GameObject* o = GameObject::find(id);
-    const Camera* cam = o ? o->get<Camera>() : nullptr;
-    if (!cam || !cam->enabled() || !o->live()) continue;
+  for (const Watcher& w : cameras_) {
+    const GameObject* o = GameObject::find(w.object);
+    const Camera* cam = w.camera;
+    if (!o || !cam->enabled() || !o->live()) continue;
     for (const GameObject* t = GameObject::find(cam->follow); t; t = t->parent())
       if (t == &vehicle) return true;
   }

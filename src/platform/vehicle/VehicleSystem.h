@@ -21,6 +21,7 @@ class btVehicleRaycaster;
 
 namespace rc {
 
+class Camera;
 class Vehicle;
 
 inline constexpr const char* kHandbrakeAxis = "Handbrake";
@@ -59,7 +60,11 @@ class VehicleSystem final : public PhysicsExtension {
   PhysicsWorld& world_;
   std::unordered_map<uint64_t, std::unique_ptr<Rig>> rigs_;
   std::vector<Rig*> list_;
-  std::vector<ObjectId> cameras_;  // live objects with a camera
+  struct Watcher {
+    ObjectId object;
+    const Camera* camera;  // the object's, which stays with it for its life
+  };
+  std::vector<Watcher> cameras_;  // live objects with a camera
 };
 
 }  // namespace rc

@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "platform/core/Components.h"
+#include "platform/core/Input.h"
 #include "platform/core/Reflect.h"
 
 namespace rc::testing {
@@ -314,6 +315,49 @@ TEST_F(LifecycleTest, WorldTransformsFollowParents) {
   EXPECT_NEAR(e.x, 10, 1e-3);
   EXPECT_NEAR(e.y, 20, 1e-3);
   EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+// World poses are kept per object; every write anywhere up the chain must show below it.
+TEST_F(LifecycleTest, KeptWorldPosesFollowEveryWriteUpTheChain) {
+  auto& top = engine.createObject("Top");
+  auto& mid = engine.createObject("Mid", &top);
+  auto& leaf = engine.createObject("Leaf", &mid);
+  mid.setLocalPosition({0, 0, 2});
+  leaf.setLocalPosition({1, 0, 0});
+  auto near = [](Vec3 a, Vec3 b) { return glm::distance(a, b) < 1e-5f; };
+  EXPECT_TRUE(near(leaf.position(), {1, 0, 2}));
+  top.setLocalPosition({10, 0, 0});
+  EXPECT_TRUE(near(leaf.position(), {11, 0, 2})) << "a move of the root";
+  top.setLocalRotation(quatFromEulerDegrees({0, 90, 0}));
+  EXPECT_TRUE(near(leaf.position(), {12, 0, -1})) << "a turn of the root";
+  mid.setPoseFromPhysics({0, 5, 0}, Quat(1, 0, 0, 0));
+  EXPECT_TRUE(near(mid.position(), {0, 5, 0}));
+  EXPECT_TRUE(near(leaf.position(), {1, 5, 0})) << "a pose written by physics in the middle";
+  Vec3 p;
+  Quat r;
+  leaf.worldPose(p, r);
+  EXPECT_EQ(p, leaf.position());
+  EXPECT_EQ(r, leaf.rotation());
+  leaf.setPoseFromPhysics({3, 3, 3}, Quat(1, 0, 0, 0));
+  EXPECT_TRUE(near(leaf.position(), {3, 3, 3}));
+}
+
+TEST(Input, TheStrongestSourceWinsAndAReleaseLetsTheNextShow) {
+  Input input;
+  input.setAxis("Vertical", "keys", 0.5f);
+  input.setAxis("Vertical", "pad", -0.8f);
+  input.setAxis("Horizontal", "pad", 1.0f);
+  EXPECT_EQ(input.axisRaw("Vertical"), -0.8f);
+  input.setAxis("Vertical", "autopilot", 0.8f);
+  EXPECT_EQ(input.axisRaw("Vertical"), 0.8f) << "equally strong: the source first by name";
+  input.setAxis("Vertical", "autopilot", 0.0f);
+  EXPECT_EQ(input.axisRaw("Vertical"), -0.8f);
+  input.clearSource("pad");
+  EXPECT_EQ(input.axisRaw("Vertical"), 0.5f);
+  EXPECT_EQ(input.axisRaw("Horizontal"), 0.0f);
+  input.setAxis("Vertical", "keys", 3.0f);
+  EXPECT_EQ(input.axisRaw("Vertical"), 1.0f);
+  EXPECT_EQ(input.axisRaw("Vert"), 0.0f);
 }
 
 }  // namespace

@@ -60,6 +60,44 @@ TEST(GroupProgress, CountsShownOrGoneChildrenOfItsGroupAsTheyChange) {
   EXPECT_EQ(cleared.text(), "Rubble 1/2");
 }
 
+// Counts and gates keep what they read until an object is switched, added or removed.
+TEST(WorkKit, CountsAndGatesSeeChildrenAddedAndRemovedAndGroupsChanged) {
+  Engine engine;
+  Group holes = group(engine, "Holes", 2, false);
+  holes.items[0]->setActive(true);
+  Text& text = engine.createObject("Text").add<Text>();
+  auto& p = engine.createObject("Box").add<GroupProgress>();
+  p.group = *holes.root;
+  p.caption = "Holes";
+  p.label = Ref<Text>(text);
+  GameObject& finish = engine.createObject("Finish");
+  finish.setActive(false);
+  auto& gate = engine.createObject("Gate").add<WorkGate>();
+  gate.groups = ObjectList({SceneObjectRef(*holes.root)});
+  gate.reveal = ObjectList({SceneObjectRef(finish)});
+  engine.step(0.02);
+  engine.step(0.02);
+  EXPECT_EQ(text.text(), "Holes 1/2");
+  EXPECT_FALSE(finish.activeSelf());
+
+  engine.createObject("Late", holes.root).setActive(false);
+  engine.step(0.02);
+  EXPECT_EQ(text.text(), "Holes 1/3");
+  engine.destroy(*holes.items[1]);
+  engine.step(0.02);
+  engine.step(0.02);
+  EXPECT_EQ(text.text(), "Holes 1/2");
+  EXPECT_FALSE(finish.activeSelf());
+
+  // Another group, already done, in place of the one still open.
+  Group patches = group(engine, "Patches", 1, true);
+  gate.groups = ObjectList({SceneObjectRef(*patches.root)});
+  p.group = *patches.root;
+  engine.step(0.02);
+  EXPECT_EQ(text.text(), "Holes 1/1");
+  EXPECT_TRUE(finish.activeSelf());
+}
+
 TEST(WorkGate, OpensOnceEveryGroupIsDoneOrWhenOpenedAndStaysOpen) {
   Engine engine;
   Group holes = group(engine, "Holes", 2, false);
