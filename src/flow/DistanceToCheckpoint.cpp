@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace game {
 
@@ -25,14 +27,16 @@ void DistanceToCheckpoint::onFrame() {
   if (tenths == shownTenths_ && label.text() == shown_) return;
   shownTenths_ = tenths;
   if (tenths >= 0.0 && tenths < 1e15) {
+    // Put together on the stack and copied once: the label changes on most frames of a drive.
+    static constexpr std::string_view kHead = "Distance: ", kTail = " meters";
     const auto t = static_cast<long long>(tenths);
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, t / 10).ptr;
-    shown_.assign("Distance: ");
-    shown_.append(digits, end);
-    shown_ += '.';
-    shown_ += static_cast<char>('0' + t % 10);
-    shown_.append(" meters");
+    char line[64];
+    char* end = std::copy(kHead.begin(), kHead.end(), line);
+    end = std::to_chars(end, line + 32, t / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + t % 10);
+    end = std::copy(kTail.begin(), kTail.end(), end);
+    shown_.assign(line, end);
   } else {
     shown_ = fmt::format("Distance: {:.1f} meters", tenths / 10.0);
   }

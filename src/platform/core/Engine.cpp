@@ -396,7 +396,8 @@ void Engine::step(double unscaledDt) {
   trace_.flush();
   for (size_t h = 0; h < std::size(hookLists_); ++h) {
     HookList& l = hookLists_[h];
-    if (l.removed <= 64 || l.removed * 2 <= l.scripts.size()) continue;
+    // Gaps cost every frame after, so a list closes them soon; a long one waits for more.
+    if (l.removed == 0 || (l.removed <= 64 && l.removed * 8 <= l.scripts.size())) continue;
     l.scripts.erase(std::remove(l.scripts.begin(), l.scripts.end(), nullptr), l.scripts.end());
     for (size_t i = 0; i < l.scripts.size(); ++i) l.scripts[i]->hookIndex_[h] = i;
     l.removed = 0;

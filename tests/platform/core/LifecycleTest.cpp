@@ -102,7 +102,7 @@ TEST_F(LifecycleTest, EnableAtOnceStartBeforeTheFirstStepsThenFrames) {
 
 TEST_F(LifecycleTest, EachHookRunsInEnableOrderForTheClassesThatHaveIt) {
   HookStepper& a = engine.createObject("A").add<HookStepper>();
-  engine.createObject("B").add<HookLate>();
+  HookLate& b = engine.createObject("B").add<HookLate>();
   engine.createObject("C").add<HookTwin>();
   engine.step(0.02);
   EXPECT_EQ(calls, (std::vector<std::string>{"A.physics", "B.physics", "C.physics", "A.frame", "B.frame", "C.frame",
@@ -114,6 +114,11 @@ TEST_F(LifecycleTest, EachHookRunsInEnableOrderForTheClassesThatHaveIt) {
   engine.step(0.02);
   EXPECT_EQ(calls, (std::vector<std::string>{"B.physics", "C.physics", "A.physics", "B.frame", "C.frame", "A.frame",
                                              "B.late"}));
+  // The lists have closed their gaps since: a script disabled now still leaves only its own place.
+  b.setEnabled(false);
+  calls.clear();
+  engine.step(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"C.physics", "A.physics", "C.frame", "A.frame"}));
 }
 
 TEST_F(LifecycleTest, ParentDeactivationDisablesChildrenAndStartRunsOnce) {
