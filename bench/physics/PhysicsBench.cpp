@@ -48,7 +48,7 @@ rc::GameObject& truck(rc::Engine& engine, const std::string& name, rc::GameObjec
   auto& v = o.add<rc::Vehicle>();
   for (float x : {-0.9f, 0.9f})
     for (float z : {1.4f, -1.4f}) {
-      rc::WheelSpec w;
+      rc::WheelMount w;
       w.position = {x, 0.8f, z};
       w.steer = z > 0.0f;
       w.handbrake = !w.steer;

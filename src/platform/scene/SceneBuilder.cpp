@@ -84,11 +84,11 @@ class Builder {
       if (nodes[i].componentCount != 0) {
         contexts_.emplace_back(*this, i, o);
         NodeContext& context = contexts_.back();
-        for (const ComponentSpec& c : tree_.components(i)) addComponent(context, i, o, c);
+        for (const ComponentDecl& c : tree_.components(i)) addComponent(context, i, o, c);
       }
-      const auto specs = tree_.scripts(i);
-      for (size_t k = 0; k < specs.size(); ++k) {
-        const ScriptSpec& s = specs[k];
+      const auto decls = tree_.scripts(i);
+      for (size_t k = 0; k < decls.size(); ++k) {
+        const ScriptDecl& s = decls[k];
         std::unique_ptr<Script> owned = ClassRegistry::instance().create(*s.info);
         Script& script = *owned;
         o.attach(std::move(owned));
@@ -207,7 +207,7 @@ class Builder {
     }
   }
 
-  void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentSpec& c) {
+  void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentDecl& c) {
     const size_t before = o.components().size();
     currentKey_ = c.key;
     guarded(node, MessageKey(c.key), [&] { (*c.reader)(*c.value, context); });
@@ -228,11 +228,11 @@ class Builder {
     uint32_t node_;
   };
 
-  void loadFields(Script& script, const ScriptSpec& decl, uint32_t node, size_t index) {
+  void loadFields(Script& script, const ScriptDecl& decl, uint32_t node, size_t index) {
     if (decl.fieldCount == 0) return;
     Fields reader(*this, node);
     const MessageKey prefix("scripts", index, ".fields.");
-    for (const FieldSpec& f : tree_.fields(decl)) {
+    for (const FieldDecl& f : tree_.fields(decl)) {
       reader.key = MessageKey(&prefix, MessageKey::kNoIndex, f.field->name);
       guarded(node, reader.key, [&] { f.field->load(script, *f.value, reader); });
     }

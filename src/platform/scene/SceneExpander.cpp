@@ -963,7 +963,7 @@ class Expander {
   void readComponent(const std::string& key, const ComponentReaderFn* reader, J& v, uint32_t n, At path) {
     const json& rv = real(v);
     if (!rv.is_object()) fail(path, key, "expected an object");
-    ComponentSpec decl;
+    ComponentDecl decl;
     decl.key = key;
     decl.reader = reader;
     auto e = rv.find("enabled"sv);
@@ -1012,7 +1012,7 @@ class Expander {
       auto cls = s.find("class"sv);
       if (cls == s.end()) fail(path, key + ".class", "missing");
       if (!cls->is_string()) fail(path, key + ".class", "expected a script class name");
-      ScriptSpec decl;
+      ScriptDecl decl;
       decl.info = ClassRegistry::instance().find(cls->get_ref<const std::string&>());
       if (!decl.info) fail(path, key + ".class", "unknown script class " + cls->get<std::string>());
       fields_.clear();
@@ -1038,7 +1038,7 @@ class Expander {
   std::shared_ptr<SceneTree> tree_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<const std::string*> prefabStack_;  // names in prefabs_
-  std::vector<FieldSpec> fields_;  // of the script being read
+  std::vector<FieldDecl> fields_;  // of the script being read
   const Substitution none_;
   size_t spent_ = 0;
   Label copyWhere_;

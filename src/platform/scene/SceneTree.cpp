@@ -26,26 +26,26 @@ uint32_t SceneTree::add(std::string name, uint32_t parent) {
   return index;
 }
 
-// A node's specs are contiguous because a node is read whole before the next one is added.
+// A node's declarations are contiguous because a node is read whole before the next one is added.
 SceneNode& SceneTree::reading(uint32_t node) {
-  if (node + 1 != nodes_.size()) throw std::logic_error("scene tree: specs added to a node read before");
+  if (node + 1 != nodes_.size()) throw std::logic_error("scene tree: declarations added to a node read before");
   return nodes_[node];
 }
 
-void SceneTree::addComponent(uint32_t node, ComponentSpec spec) {
+void SceneTree::addComponent(uint32_t node, ComponentDecl decl) {
   SceneNode& n = reading(node);
   if (n.componentCount == 0) n.firstComponent = static_cast<uint32_t>(components_.size());
-  components_.push_back(std::move(spec));
+  components_.push_back(std::move(decl));
   ++n.componentCount;
 }
 
-void SceneTree::addScript(uint32_t node, ScriptSpec spec, const std::vector<FieldSpec>& fields) {
+void SceneTree::addScript(uint32_t node, ScriptDecl decl, const std::vector<FieldDecl>& fields) {
   SceneNode& n = reading(node);
   if (n.scriptCount == 0) n.firstScript = static_cast<uint32_t>(scripts_.size());
-  spec.firstField = static_cast<uint32_t>(fields_.size());
-  spec.fieldCount = static_cast<uint32_t>(fields.size());
+  decl.firstField = static_cast<uint32_t>(fields_.size());
+  decl.fieldCount = static_cast<uint32_t>(fields.size());
   fields_.insert(fields_.end(), fields.begin(), fields.end());
-  scripts_.push_back(spec);
+  scripts_.push_back(decl);
   ++n.scriptCount;
 }
 

@@ -21,19 +21,19 @@ namespace rc::scene {
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
-struct ComponentSpec {
+struct ComponentDecl {
   std::string key;
   const ComponentReaderFn* reader = nullptr;
   const nlohmann::json* value = nullptr;  // without "enabled"; the tree keeps it
   bool enabled = true;
 };
 
-struct FieldSpec {
+struct FieldDecl {
   const FieldInfo* field = nullptr;
   const nlohmann::json* value = nullptr;  // the tree keeps it
 };
 
-struct ScriptSpec {
+struct ScriptDecl {
   const ClassInfoBase* info = nullptr;
   uint32_t firstField = 0;  // in the tree's fields, fieldCount of them
   uint32_t fieldCount = 0;
@@ -66,15 +66,15 @@ class SceneTree {
   }
   const std::vector<SceneNode>& nodes() const { return nodes_; }
   const std::vector<uint32_t>& roots() const { return roots_; }
-  std::span<const ComponentSpec> components(uint32_t node) const {
+  std::span<const ComponentDecl> components(uint32_t node) const {
     const SceneNode& n = nodes_[node];
     return {components_.data() + n.firstComponent, n.componentCount};
   }
-  std::span<const ScriptSpec> scripts(uint32_t node) const {
+  std::span<const ScriptDecl> scripts(uint32_t node) const {
     const SceneNode& n = nodes_[node];
     return {scripts_.data() + n.firstScript, n.scriptCount};
   }
-  std::span<const FieldSpec> fields(const ScriptSpec& script) const {
+  std::span<const FieldDecl> fields(const ScriptDecl& script) const {
     return {fields_.data() + script.firstField, script.fieldCount};
   }
   std::string path(uint32_t node) const;
@@ -89,8 +89,8 @@ class SceneTree {
   uint32_t add(std::string name, uint32_t parent);
   SceneNode& node(uint32_t index) { return nodes_[index]; }
   // While expanding: what the node being read (the last one added) holds.
-  void addComponent(uint32_t node, ComponentSpec spec);
-  void addScript(uint32_t node, ScriptSpec spec, const std::vector<FieldSpec>& fields);
+  void addComponent(uint32_t node, ComponentDecl decl);
+  void addScript(uint32_t node, ScriptDecl decl, const std::vector<FieldDecl>& fields);
   // While expanding: a value that lives as long as the tree, so that nodes can share it.
   nlohmann::json& keep(nlohmann::json value) { return values_.emplace_back(std::move(value)); }
 
@@ -113,9 +113,9 @@ class SceneTree {
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;
-  std::vector<ComponentSpec> components_;
-  std::vector<ScriptSpec> scripts_;
-  std::vector<FieldSpec> fields_;
+  std::vector<ComponentDecl> components_;
+  std::vector<ScriptDecl> scripts_;
+  std::vector<FieldDecl> fields_;
   // Nodes by parent and name, open addressed: node + 1, or 0 for a free slot.
   std::vector<uint32_t> byName_;
 };

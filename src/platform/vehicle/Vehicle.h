@@ -12,7 +12,7 @@
 
 namespace rc {
 
-struct WheelSpec {
+struct WheelMount {
   Vec3 position{0.0f};  // where the suspension meets the chassis
   float radius = 0.45f;
   bool steer = false;
@@ -25,7 +25,7 @@ class Vehicle final : public Component {
  public:
   std::string typeName() const override { return "Vehicle"; }
 
-  std::vector<WheelSpec> wheels;
+  std::vector<WheelMount> wheels;
   // Takes the player's controls even when no driving camera follows it.
   bool player = false;
 

@@ -83,7 +83,7 @@ void readVehicle(const json& value, ComponentContext& c) {
     const std::string at = "vehicle.wheels[" + std::to_string(i) + "]";
     const json& w = wheels[i];
     c.onlyKeys(w, at, {"position", "radius", "steer", "drive", "handbrake", "object"});
-    WheelSpec wheelSetup;
+    WheelMount wheelSetup;
     if (!w.contains("position"sv) && !w.contains("object"sv)) c.fail(at, "needs a \"position\" or an \"object\"");
     if (w.contains("position"sv)) wheelSetup.position = c.vec3(w["position"sv], at + ".position");
     positive(w, "radius", wheelSetup.radius, c, at);
@@ -102,7 +102,7 @@ void readVehicle(const json& value, ComponentContext& c) {
       const std::string key = "vehicle.wheels[" + std::to_string(p.index) + "].object";
       GameObject& wheel = resolve(p.path, key);
       if (!isBelow(wheel, *self)) c.fail(key, wheel.path() + " is not a part of the vehicle");
-      WheelSpec& wheelSetup = vehicle->wheels[p.index];
+      WheelMount& wheelSetup = vehicle->wheels[p.index];
       wheelSetup.visual = wheel.id();
       if (!p.placed) {
         // The wheel's centre at rest hangs one suspension length below where it meets the chassis.

@@ -155,7 +155,7 @@ void VehicleSystem::create(GameObject& owner, btRigidBody& body, Vehicle& setup)
   tuning.m_maxSuspensionForce = 1e7f;  // suspension forces scale with the chassis mass
   rig->vehicle = std::make_unique<btRaycastVehicle>(tuning, &body, rig->raycaster.get());
   rig->vehicle->setCoordinateSystem(0, 1, 2);
-  for (const WheelSpec& w : setup.wheels) {
+  for (const WheelMount& w : setup.wheels) {
     btWheelInfo& info = rig->vehicle->addWheel(toBullet(w.position - setup.centerOfMass), btVector3(0, -1, 0),
                                                btVector3(-1, 0, 0), setup.suspensionRest, w.radius, tuning, w.steer);
     info.m_rollInfluence = setup.rollInfluence;
@@ -245,13 +245,13 @@ void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
   if (handbrake) engine = 0.0f;
 
   int drivenWheels = 0, handWheels = 0;
-  for (const WheelSpec& w : v.wheels) {
+  for (const WheelMount& w : v.wheels) {
     drivenWheels += w.drive ? 1 : 0;
     handWheels += w.handbrake ? 1 : 0;
   }
   const int n = static_cast<int>(v.wheels.size());
   for (int i = 0; i < n; ++i) {
-    const WheelSpec& w = v.wheels[static_cast<size_t>(i)];
+    const WheelMount& w = v.wheels[static_cast<size_t>(i)];
     // What Bullet's per-wheel setters write, without a call each.
     btWheelInfo& wheel = car.m_wheelInfo[i];
     wheel.m_steering = w.steer ? r.steer * kDegrees : 0.0f;
@@ -306,7 +306,7 @@ void VehicleSystem::upright(Rig& r, GameObject& owner) {
   const Vec3 heading = std::abs(fwd.y) < 0.95f ? fwd : (fwd.y > 0.0f ? -up : up);
   const float yaw = std::atan2(heading.x, heading.z);
   float lift = 0.0f;
-  for (const WheelSpec& w : r.setup->wheels) lift = std::max(lift, w.radius + r.setup->suspensionRest);
+  for (const WheelMount& w : r.setup->wheels) lift = std::max(lift, w.radius + r.setup->suspensionRest);
   owner.setPosition(owner.position() + Vec3(0.0f, lift + 0.2f, 0.0f));
   owner.setRotation(glm::angleAxis(yaw, Vec3(0.0f, 1.0f, 0.0f)));
   if (auto* rb = owner.get<RigidBody>()) {

@@ -50,7 +50,7 @@ class ChoiceCursorTest : public ::testing::Test {
     for (int i = 0; i < 7; ++i) {
       const bool top = i < 4;
       const float x = top ? -300.0f + 200.0f * static_cast<float>(i) : -200.0f + 200.0f * static_cast<float>(i - 4);
-      const RectSpec rect{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {x, top ? 100.0f : -100.0f}, {150, 150}};
+      const RectLayout rect{{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {x, top ? 100.0f : -100.0f}, {150, 150}};
       buttons.push_back(&button(engine, ui, "C" + std::to_string(i), rect));
     }
     std::vector<GameObject*> objects;

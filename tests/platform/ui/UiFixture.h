@@ -23,7 +23,7 @@ class Clicks : public Script {
   static void reflect(ClassInfo<Clicks>& c) { c.method("hit", &Clicks::hit).method("no", &Clicks::no); }
 };
 
-struct RectSpec {
+struct RectLayout {
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};
   Vec2 pivot{0.5f};
@@ -37,7 +37,7 @@ inline GameObject& canvas(Engine& e, const std::string& name, int order) {
   return o;
 }
 
-inline GameObject& element(Engine& e, GameObject& parent, const std::string& name, const RectSpec& s) {
+inline GameObject& element(Engine& e, GameObject& parent, const std::string& name, const RectLayout& s) {
   GameObject& o = e.createObject(name, &parent);
   UIRect& r = o.add<UIRect>();
   r.anchorMin = s.anchorMin;
@@ -49,7 +49,7 @@ inline GameObject& element(Engine& e, GameObject& parent, const std::string& nam
 }
 
 // A button whose press appends its object's name to Clicks::log.
-inline Button& button(Engine& e, GameObject& parent, const std::string& name, const RectSpec& s) {
+inline Button& button(Engine& e, GameObject& parent, const std::string& name, const RectLayout& s) {
   GameObject& o = element(e, parent, name, s);
   o.add<Clicks>();
   o.add<Image>();

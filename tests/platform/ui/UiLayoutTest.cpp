@@ -37,12 +37,12 @@ TEST(CanvasFit, ScalesUniformlyAndGrowsAlongTheLongerSide) {
 TEST(UiLayout, RectsLandWhereTheirAnchorsAndPivotsSay) {
   struct Case {
     const char* name;
-    RectSpec parent;  // under the canvas; the rect under test is its child
-    RectSpec rect;
+    RectLayout parent;  // under the canvas; the rect under test is its child
+    RectLayout rect;
     Rect at1280x720;
     Rect at800x600;
   };
-  const RectSpec stretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+  const RectLayout stretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
   const Case cases[] = {
       {"centre", stretch, {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}},
        {{540, 310}, {740, 410}}, {{337.5f, 268.75f}, {462.5f, 331.25f}}},

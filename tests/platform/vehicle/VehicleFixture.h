@@ -37,7 +37,7 @@ class VehicleTest : public ::testing::Test {
     v.player = player;
     for (float x : {-0.9f, 0.9f})
       for (float z : {1.4f, -1.4f}) {
-        WheelSpec w;
+        WheelMount w;
         w.position = {x, 0.8f, z};
         w.steer = z > 0.0f;
         w.handbrake = !w.steer;
