@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Utf8.h"
 
 namespace rc {
 
@@ -42,8 +43,7 @@ const char* deviceWord(BindDevice d) { return d == BindDevice::Keyboard ? "key" 
 // Without font metrics here: shrinks a label whose letters would not fit its box's width
 // (regular DejaVu Sans averages well under 0.62 em a letter).
 float fittedSize(const std::string& text, float width, float size) {
-  size_t letters = 0;
-  for (unsigned char ch : text) letters += (ch & 0xC0) != 0x80;
+  const size_t letters = decodeUtf8(text).size();
   if (letters == 0) return size;
   return std::min(size, (width - 16.0f) / (0.62f * static_cast<float>(letters)));
 }
