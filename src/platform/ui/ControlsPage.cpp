@@ -152,7 +152,8 @@ void ControlsPage::show() {
     for (int col = 0; col < row.slots.size(); ++col, ++look) {
       GameObject& button = *row.slots[col];
       Image* image = button.get<Image>();
-      Text* label = button.findChild("Label") ? button.findChild("Label")->get<Text>() : nullptr;
+      GameObject* labelObject = button.findChild("Label");
+      Text* label = labelObject ? labelObject->get<Text>() : nullptr;
       if (firstLook) looks_.push_back({image ? image->color : Color(1.0f), label ? label->color : Color(1.0f), label ? label->fontSize : 18.0f});
       if (!used) continue;
       BindingSlot at;
