@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/SettingsStore.h"
@@ -194,9 +195,10 @@ std::string bindingName(BindDevice device, int code) {
   if (!n) return "?";
   std::string s(n);
   // SDL's mapping names run words together: "dpleft", "leftshoulder".
-  for (const char* word : {"dp", "left", "right"})
-    if (s.size() > std::strlen(word) && s.rfind(word, 0) == 0) {
-      s = (std::strcmp(word, "dp") == 0 ? std::string("dpad") : std::string(word)) + " " + s.substr(std::strlen(word));
+  constexpr std::pair<std::string_view, std::string_view> kWords[] = {{"dp", "dpad"}, {"left", "left"}, {"right", "right"}};
+  for (const auto& [word, said] : kWords)
+    if (s.size() > word.size() && s.starts_with(word)) {
+      s = std::string(said) + " " + s.substr(word.size());
       break;
     }
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

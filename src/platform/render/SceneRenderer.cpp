@@ -251,8 +251,7 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glDisable(GL_CULL_FACE);
   drawShadows(lvp);
 
-  // 3. sky, through the screen-space program
-  glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
+  // 3. sky, through the screen-space program, which sets the viewport
   glClear(GL_DEPTH_BUFFER_BIT);
   screen.sky(glm::inverse(viewProj), look_.horizon, look_.zenith, look_.below, viewport);
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Utf8.h"
 
 namespace rc {
 
@@ -42,8 +43,7 @@ const char* deviceWord(BindDevice d) { return d == BindDevice::Keyboard ? "key" 
 // Without font metrics here: shrinks a label whose letters would not fit its box's width
 // (regular DejaVu Sans averages well under 0.62 em a letter).
 float fittedSize(const std::string& text, float width, float size) {
-  size_t letters = 0;
-  for (unsigned char ch : text) letters += (ch & 0xC0) != 0x80;
+  const size_t letters = decodeUtf8(text).size();
   if (letters == 0) return size;
   return std::min(size, (width - 16.0f) / (0.62f * static_cast<float>(letters)));
 }
@@ -152,7 +152,8 @@ void ControlsPage::show() {
     for (int col = 0; col < row.slots.size(); ++col, ++look) {
       GameObject& button = *row.slots[col];
       Image* image = button.get<Image>();
-      Text* label = button.findChild("Label") ? button.findChild("Label")->get<Text>() : nullptr;
+      GameObject* labelObject = button.findChild("Label");
+      Text* label = labelObject ? labelObject->get<Text>() : nullptr;
       if (firstLook) looks_.push_back({image ? image->color : Color(1.0f), label ? label->color : Color(1.0f), label ? label->fontSize : 18.0f});
       if (!used) continue;
       BindingSlot at;

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/ReadingAids.h"
 #include "platform/ui/UiInput.h"
 
@@ -22,12 +23,6 @@ constexpr float kInset = 8.0f;     // the button's width the cap leaves free at 
 // Without font metrics here: bold DejaVu Sans stays under 0.75 em a letter in key names, with
 // the size rounded to whole pixels on a small window.
 constexpr float kLetterWidth = 0.75f;
-
-size_t letters(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
-  return n;
-}
 
 }  // namespace
 
@@ -80,7 +75,7 @@ void KeyHint::show(const std::string& name) {
   if (name.empty()) return;
 
   float size = baseSize_ * textScale(engine());
-  const float wanted = kLetterWidth * size * static_cast<float>(letters(name)) + kPadding;
+  const float wanted = kLetterWidth * size * static_cast<float>(decodeUtf8(name).size()) + kPadding;
   const GameObject* parent = object().parent();
   const UIRect* buttonRect = parent ? parent->get<UIRect>() : nullptr;
   const float widest = buttonRect ? std::max(baseWidth_, buttonRect->size.x - kInset) : wanted;
