@@ -16,11 +16,11 @@ function(rc_test name)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_TEST_DIR="${PROJECT_SOURCE_DIR}/tests")
   include(GoogleTest)
+  set(props TIMEOUT 600)
   if(ARG_ENV)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${ARG_ENV}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    list(APPEND props ENVIRONMENT "${ARG_ENV}")
   endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # rc_bench(NAME SOURCES ... DEPS ...): one Google Benchmark executable.

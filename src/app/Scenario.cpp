@@ -151,7 +151,6 @@ ScenarioRunner::ScenarioRunner(Engine& engine, Scenario scenario)
   // The trace drops the sink once the recorder is gone, before it would call either function.
   engine_.trace().addSink(
       [rec = recorder_.get()](const Trace::Line& line) { rec->book.add(line); }, recorder_,
-      [rec = recorder_.get()](std::string_view kind) { return rec->wants(kind); },
       [rec = recorder_.get()](std::string_view kind, const GameObject* object) { return rec->wants(kind, object); });
   watchTrace();
   earliestAt_.assign(scenario_.steps.size() + 1, std::numeric_limits<double>::infinity());

@@ -83,13 +83,6 @@ class ScenarioRunner {
     bool on = true;
     bool all = false;
     std::vector<TraceWatch> watches;  // what the steps still to come read
-    bool wants(std::string_view kind) const {
-      if (!on) return false;
-      if (all) return true;
-      for (const TraceWatch& w : watches)
-        if (w.kind == kind) return true;
-      return false;
-    }
     bool wants(std::string_view kind, const GameObject* object) const {
       if (!on) return false;
       if (all) return true;

@@ -30,8 +30,12 @@ bool sameKey(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (a.data() == b.data() || a == b);
 }
 
+}  // namespace
+
+std::span<const PlayerSetting> playerSettings() { return kSettings; }
+
 // Looked up several times a frame: the key last found with this length is tried first.
-const PlayerSetting* lookUp(std::string_view key) {
+const PlayerSetting* findPlayerSetting(std::string_view key) {
   static size_t lastOfLength[32] = {};
   size_t* last = key.size() < std::size(lastOfLength) ? &lastOfLength[key.size()] : nullptr;
   if (last && sameKey(kSettings[*last].key, key)) return &kSettings[*last];
@@ -43,20 +47,8 @@ const PlayerSetting* lookUp(std::string_view key) {
   return nullptr;
 }
 
-}  // namespace
-
-const std::vector<PlayerSetting>& playerSettings() {
-  static const std::vector<PlayerSetting> all(std::begin(kSettings), std::end(kSettings));
-  return all;
-}
-
-const PlayerSetting* findPlayerSetting(std::string_view key) {
-  const PlayerSetting* s = lookUp(key);
-  return s ? &playerSettings()[static_cast<size_t>(s - kSettings)] : nullptr;
-}
-
 int32_t readSetting(const SettingsStore& store, Log* log, std::string_view key) {
-  const PlayerSetting* s = lookUp(key);
+  const PlayerSetting* s = findPlayerSetting(key);
   // Read by several scripts every frame: what it reads as is kept until the store changes.
   struct Kept {
     uint64_t revision = 0;

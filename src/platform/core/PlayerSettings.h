@@ -4,9 +4,9 @@
 // hand-edited store) reads as the setting's default and is reported once on the log; the store
 // keeps what it holds until the player changes the setting.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace rc {
 
@@ -33,7 +33,7 @@ inline constexpr std::string_view kTextSize = "Set.TextSize";  // 0 normal, 1 la
 inline constexpr std::string_view kPalette = "Set.Palette";    // 0 standard, 1 colour-safe markers
 }  // namespace settingKeys
 
-const std::vector<PlayerSetting>& playerSettings();
+std::span<const PlayerSetting> playerSettings();
 // nullptr for a key that is not a player setting.
 const PlayerSetting* findPlayerSetting(std::string_view key);
 

@@ -20,11 +20,9 @@ class Trace {
  public:
   using Line = nlohmann::ordered_json;
   using Sink = std::function<void(const Line& line)>;
-  // Which kinds a sink takes; a sink without one takes every line.
-  using Wants = std::function<bool(std::string_view kind)>;
-  // Which lines it takes, by kind and the object they are about (nullptr: none); where a sink
-  // has one, it decides alone for lines whose object is known.
-  using WantsObject = std::function<bool(std::string_view kind, const GameObject* object)>;
+  // Which lines a sink takes, by kind and the object they are about (nullptr: none); a sink
+  // without one takes every line.
+  using Wants = std::function<bool(std::string_view kind, const GameObject* object)>;
 
   explicit Trace(const Time& time) : time_(time) {}
   ~Trace();
@@ -34,15 +32,9 @@ class Trace {
     if (owned_) dropGone();
     return !sinks_.empty() && !muted_;
   }
-  // Whether a line of this kind goes anywhere; callers check before they gather its fields.
-  bool on(std::string_view kind) const {
-    if (!on()) return false;
-    for (const Entry& e : sinks_)
-      if (e.takes(kind)) return true;
-    return false;
-  }
-  // The same for a line about `object` (nullptr: a line about no object).
-  bool on(std::string_view kind, const GameObject* object) const {
+  // Whether a line of this kind about `object` (nullptr: about no object) goes anywhere; callers
+  // check before they gather its fields.
+  bool on(std::string_view kind, const GameObject* object = nullptr) const {
     if (!on()) return false;
     for (const Entry& e : sinks_)
       if (e.takes(kind, object)) return true;
@@ -52,11 +44,11 @@ class Trace {
   // not changes anyone observed.
   void setMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }
-  void addSink(Sink sink) { sinks_.push_back({std::move(sink), {}, {}, {}, false}); }
+  void addSink(Sink sink) { sinks_.push_back({std::move(sink), {}, {}, false}); }
   // A sink that goes with `owner` (a scenario runner's recorder), so a process that runs many
   // scenarios on one engine neither keeps their sinks nor builds lines for nobody.
-  void addSink(Sink sink, std::weak_ptr<const void> owner, Wants wants = {}, WantsObject wantsObject = {}) {
-    sinks_.push_back({std::move(sink), std::move(wants), std::move(wantsObject), std::move(owner), true});
+  void addSink(Sink sink, std::weak_ptr<const void> owner, Wants wants = {}) {
+    sinks_.push_back({std::move(sink), std::move(wants), std::move(owner), true});
     ++owned_;
   }
   // Writes lines to a file, one per line; returns false when it cannot be opened. The file is
@@ -74,16 +66,11 @@ class Trace {
   struct Entry {
     Sink sink;
     Wants wants;
-    WantsObject wantsObject;
     std::weak_ptr<const void> owner;
     bool owned;
-    bool takes(std::string_view kind) const {
-      if (owned && owner.expired()) return false;
-      return !wants || wants(kind);
-    }
     bool takes(std::string_view kind, const GameObject* object) const {
-      if (!wantsObject) return takes(kind);
-      return !(owned && owner.expired()) && wantsObject(kind, object);
+      if (owned && owner.expired()) return false;
+      return !wants || wants(kind, object);
     }
   };
   void dropGone() const;

@@ -41,7 +41,7 @@ void TextScale::onFrame() {
   shown_ = true;
   text.fontSize = size;
   Trace& t = engine().trace();
-  if (t.on("textSize")) t.emit("textSize", &object(), {{"value", size}});
+  if (t.on("textSize", &object())) t.emit("textSize", &object(), {{"value", size}});
 }
 
 void MarkerColour::onStart() {
@@ -73,7 +73,7 @@ void MarkerColour::onFrame() {
   shown_ = true;
   shape.color = want;
   Trace& t = engine().trace();
-  if (!t.on("colour")) return;
+  if (!t.on("colour", &object())) return;
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex = "#";
   for (int i = 0; i < 3; ++i) {
