@@ -223,6 +223,14 @@ struct Substitution {
   int64_t index = -1;
 };
 
+// What a prefab made of its object for some parameter values, and what making it spent.
+template <class Result>
+struct Made {
+  std::vector<Substitution::Value> params;
+  Result result;
+  size_t units;
+};
+
 class Expander {
  public:
   explicit Expander(const std::string& file) : file_(&file), tree_(std::make_shared<SceneTree>(file)) {}
@@ -738,20 +746,27 @@ class Expander {
     return true;
   }
 
+  // A copy made before for the same values, its budget spent again; or nothing.
+  template <class List>
+  const typename List::value_type* madeBefore(const List& made, const Substitution& params) {
+    for (const auto& m : made)
+      if (sameParams(m.params, params)) {
+        spend(m.units);
+        return &m;
+      }
+    return nullptr;
+  }
+
   // The prefab's object with the parameters put in: the same copy again for the same values.
   // A copy made again would spend the budget again, so reusing one does.
   json bodyOf(const Prefab& p, const Substitution& params) {
-    std::vector<Made>& made = made_[p.object];
-    for (const Made& m : made)
-      if (sameParams(m.params, params)) {
-        spend(m.units);
-        return share(*m.body);
-      }
+    std::vector<Made<const json*>>& made = made_[p.object];
+    if (const auto* m = madeBefore(made, params)) return share(*m->result);
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
     if (isShared(body)) return body;
-    made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
-    return share(*made.back().body);
+    made.push_back(Made<const json*>{params.params, &tree_->keep(std::move(body)), spent_ - before});
+    return share(*made.back().result);
   }
 
   // bodyOf for a prefab read as its members: the same spending, member by member in key order as
@@ -765,12 +780,8 @@ class Expander {
         for (const auto& [key, value] : object.get_ref<const json::object_t&>()) whole.emplace_back(&key, &value);
       return whole;
     }
-    std::deque<MadeMembers>& made = madeMembers_[p.object];
-    for (const MadeMembers& m : made)
-      if (sameParams(m.params, params)) {
-        spend(m.units);
-        return m.members;
-      }
+    std::deque<Made<BodyMembers>>& made = madeMembers_[p.object];
+    if (const auto* m = madeBefore(made, params)) return m->result;
     const size_t before = spent_;
     spend(1);
     BodyMembers members;
@@ -781,8 +792,8 @@ class Expander {
       keyPath_.pop_back();
       members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
     }
-    made.push_back(MadeMembers{params.params, std::move(members), spent_ - before});
-    return made.back().members;
+    made.push_back(Made<BodyMembers>{params.params, std::move(members), spent_ - before});
+    return made.back().result;
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
@@ -1044,18 +1055,9 @@ class Expander {
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   ShapeMap shapes_;
-  struct Made {
-    std::vector<Substitution::Value> params;
-    const json* body;
-    size_t units;
-  };
-  std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
-  struct MadeMembers {
-    std::vector<Substitution::Value> params;
-    BodyMembers members;
-    size_t units;
-  };
-  std::unordered_map<const json*, std::deque<MadeMembers>> madeMembers_;  // by prefab object
+  std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
+  // A deque, since instances being read hold on to the members made for them.
+  std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
   std::unordered_map<const json*, BodyMembers> wholeBodies_;              // prefab objects read as they are
 };
 
