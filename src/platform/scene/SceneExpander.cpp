@@ -982,24 +982,19 @@ class Expander {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
     }
-    bool done = false;
     if constexpr (!std::is_const_v<J>) {
       if (!isShared(v)) {
         if (e != rv.end()) v.erase("enabled");
-        settle(v);
-        decl.value = &v;
-        done = true;
+        decl.value = &settled(v);
+        return tree_->addComponent(n, std::move(decl));
       }
     }
-    if (!done) {
-      if (e == rv.end()) {
-        decl.value = &settled(rv);
-      } else {
-        json& own = tree_->keep(rv);
-        own.erase("enabled");
-        settle(own);
-        decl.value = &own;
-      }
+    if (e == rv.end()) {
+      decl.value = &settled(rv);
+    } else {
+      json& own = tree_->keep(rv);
+      own.erase("enabled");
+      decl.value = &settled(own);
     }
     tree_->addComponent(n, std::move(decl));
   }
