@@ -206,6 +206,8 @@ struct Prefab {
   const std::string* file = nullptr;  // where it was written
   const json* params = nullptr;  // an object of defaults; null marks a parameter that must be given
   const json* object = nullptr;
+  // Its object has neither "prefab" nor "repeat": an instance reads it member by member.
+  bool plain = false;
 };
 
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
@@ -326,6 +328,9 @@ class Expander {
       if (obj == p.end()) fail("", key + ".object", "missing: the object the prefab stands for");
       if (!obj->is_object()) fail("", key + ".object", "expected an object");
       prefab.object = &*obj;
+      const auto& keys = obj->get_ref<const json::object_t&>();
+      const auto sp = special(keys);
+      prefab.plain = sp.prefab == keys.end() && sp.repeat == keys.end();
       if (auto params = p.find("params"sv); params != p.end()) {
         if (!params->is_object()) fail("", key + ".params", "expected an object of parameters with their defaults");
         for (auto q = params->begin(); q != params->end(); ++q) {
@@ -703,8 +708,7 @@ class Expander {
     copyWhere_ = label;
     keyPath_.clear();
     // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
-    const auto& keys = found->second.object->get_ref<const json::object_t&>();
-    if (const auto sp = special(keys); sp.prefab == keys.end() && sp.repeat == keys.end()) {
+    if (found->second.plain) {
       const BodyMembers& body = bodyMembers(found->second, params);
       if (auto kids = inst.find("children"sv); kids != inst.end()) {
         if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
