@@ -206,6 +206,8 @@ struct Prefab {
   const std::string* file = nullptr;  // where it was written
   const json* params = nullptr;  // an object of defaults; null marks a parameter that must be given
   const json* object = nullptr;
+  // Its object has neither "prefab" nor "repeat": an instance reads it member by member.
+  bool plain = false;
 };
 
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
@@ -221,6 +223,14 @@ struct Substitution {
   const std::string* prefab = nullptr;
   std::vector<Value> params;  // by name
   int64_t index = -1;
+};
+
+// What a prefab made of its object for some parameter values, and what making it spent.
+template <class Result>
+struct Made {
+  std::vector<Substitution::Value> params;
+  Result result;
+  size_t units;
 };
 
 class Expander {
@@ -318,6 +328,9 @@ class Expander {
       if (obj == p.end()) fail("", key + ".object", "missing: the object the prefab stands for");
       if (!obj->is_object()) fail("", key + ".object", "expected an object");
       prefab.object = &*obj;
+      const auto& keys = obj->get_ref<const json::object_t&>();
+      const auto sp = special(keys);
+      prefab.plain = sp.prefab == keys.end() && sp.repeat == keys.end();
       if (auto params = p.find("params"sv); params != p.end()) {
         if (!params->is_object()) fail("", key + ".params", "expected an object of parameters with their defaults");
         for (auto q = params->begin(); q != params->end(); ++q) {
@@ -695,8 +708,7 @@ class Expander {
     copyWhere_ = label;
     keyPath_.clear();
     // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
-    const auto& keys = found->second.object->get_ref<const json::object_t&>();
-    if (const auto sp = special(keys); sp.prefab == keys.end() && sp.repeat == keys.end()) {
+    if (found->second.plain) {
       const BodyMembers& body = bodyMembers(found->second, params);
       if (auto kids = inst.find("children"sv); kids != inst.end()) {
         if (!real(*kids).is_array()) fail(label, "children", "expected an array of objects");
@@ -738,20 +750,27 @@ class Expander {
     return true;
   }
 
+  // A copy made before for the same values, its budget spent again; or nothing.
+  template <class List>
+  const typename List::value_type* madeBefore(const List& made, const Substitution& params) {
+    for (const auto& m : made)
+      if (sameParams(m.params, params)) {
+        spend(m.units);
+        return &m;
+      }
+    return nullptr;
+  }
+
   // The prefab's object with the parameters put in: the same copy again for the same values.
   // A copy made again would spend the budget again, so reusing one does.
   json bodyOf(const Prefab& p, const Substitution& params) {
-    std::vector<Made>& made = made_[p.object];
-    for (const Made& m : made)
-      if (sameParams(m.params, params)) {
-        spend(m.units);
-        return share(*m.body);
-      }
+    std::vector<Made<const json*>>& made = made_[p.object];
+    if (const auto* m = madeBefore(made, params)) return share(*m->result);
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
     if (isShared(body)) return body;
-    made.push_back(Made{params.params, &tree_->keep(std::move(body)), spent_ - before});
-    return share(*made.back().body);
+    made.push_back(Made<const json*>{params.params, &tree_->keep(std::move(body)), spent_ - before});
+    return share(*made.back().result);
   }
 
   // bodyOf for a prefab read as its members: the same spending, member by member in key order as
@@ -765,12 +784,8 @@ class Expander {
         for (const auto& [key, value] : object.get_ref<const json::object_t&>()) whole.emplace_back(&key, &value);
       return whole;
     }
-    std::deque<MadeMembers>& made = madeMembers_[p.object];
-    for (const MadeMembers& m : made)
-      if (sameParams(m.params, params)) {
-        spend(m.units);
-        return m.members;
-      }
+    std::deque<Made<BodyMembers>>& made = madeMembers_[p.object];
+    if (const auto* m = madeBefore(made, params)) return m->result;
     const size_t before = spent_;
     spend(1);
     BodyMembers members;
@@ -781,8 +796,8 @@ class Expander {
       keyPath_.pop_back();
       members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
     }
-    made.push_back(MadeMembers{params.params, std::move(members), spent_ - before});
-    return made.back().members;
+    made.push_back(Made<BodyMembers>{params.params, std::move(members), spent_ - before});
+    return made.back().result;
   }
 
   // `count` copies, each with its index put in, moved by i x offset and turned by i x rotation.
@@ -971,24 +986,19 @@ class Expander {
       if (!e->is_boolean()) fail(path, key + ".enabled", "expected true or false");
       decl.enabled = e->get<bool>();
     }
-    bool done = false;
     if constexpr (!std::is_const_v<J>) {
       if (!isShared(v)) {
         if (e != rv.end()) v.erase("enabled");
-        settle(v);
-        decl.value = &v;
-        done = true;
+        decl.value = &settled(v);
+        return tree_->addComponent(n, std::move(decl));
       }
     }
-    if (!done) {
-      if (e == rv.end()) {
-        decl.value = &settled(rv);
-      } else {
-        json& own = tree_->keep(rv);
-        own.erase("enabled");
-        settle(own);
-        decl.value = &own;
-      }
+    if (e == rv.end()) {
+      decl.value = &settled(rv);
+    } else {
+      json& own = tree_->keep(rv);
+      own.erase("enabled");
+      decl.value = &settled(own);
     }
     tree_->addComponent(n, std::move(decl));
   }
@@ -1044,18 +1054,9 @@ class Expander {
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   ShapeMap shapes_;
-  struct Made {
-    std::vector<Substitution::Value> params;
-    const json* body;
-    size_t units;
-  };
-  std::unordered_map<const json*, std::vector<Made>> made_;  // by prefab object
-  struct MadeMembers {
-    std::vector<Substitution::Value> params;
-    BodyMembers members;
-    size_t units;
-  };
-  std::unordered_map<const json*, std::deque<MadeMembers>> madeMembers_;  // by prefab object
+  std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
+  // A deque, since instances being read hold on to the members made for them.
+  std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
   std::unordered_map<const json*, BodyMembers> wholeBodies_;              // prefab objects read as they are
 };
 

@@ -33,11 +33,24 @@ std::string prefabChain(int length) {
   return R"({"prefabs": {)" + prefabs + R"(}, "objects": [{"prefab": "P0"}]})";
 }
 
+std::string ones(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += (i ? ",1" : "1");
+  return list;
+}
+
 std::string bigRepeat() {
-  std::string levels;
-  for (int i = 0; i < 1000; ++i) levels += (i ? ",1" : "1");
   return objects(R"({"name": "R{i}", "repeat": {"count": 10000}, "scripts": [{"class": "Probe", "fields": {"levels": [)" +
-                 levels + "]}}]}");
+                 ones(1000) + "]}}]}");
+}
+
+// Ten thousand instances of prefab P with the same args: the copy of P made for those args is
+// made once and then reused, and every reuse still counts towards what the scene may hold.
+// `prefabs` holds P, whose object ends in `"scripts": [...]` with a large list.
+std::string sameArgsMany(const std::string& prefabs) {
+  return R"({"prefabs": {)" + prefabs + R"("scripts": [{"class": "Probe", "fields": {"levels": [)" + ones(1000) +
+         R"(]}}]}}},
+             "objects": [{"name": "I{i}", "prefab": "P", "args": {"t": "x"}, "repeat": {"count": 10000}}]})";
 }
 
 const std::vector<BadScene>& badScenes() {
@@ -148,6 +161,10 @@ const std::vector<BadScene>& badScenes() {
       {objects(R"({"name": "R{i}", "repeat": {"count": 10000}, "children": [{"name": "C{i}", "repeat": {"count": 10000}}]})"),
        "the scene has more than 200000 objects"},
       {bigRepeat(), "R{i}: prefabs and repeats make the scene larger than 8000000 values"},
+      {sameArgsMany(R"("P": {"params": {"t": null}, "object": {"name": "p", "tag": "$t", )"),
+       "prefabs and repeats make the scene larger than 8000000 values"},
+      {sameArgsMany(R"("B": {"object": {"name": "b"}}, "P": {"params": {"t": null}, "object": {"name": "p", "prefab": "B", "tag": "$t", )"),
+       "prefabs and repeats make the scene larger than 8000000 values"},
       {objects(std::string(200, '[') + std::string(200, ']')), "nested deeper than 128 levels"},
       {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "line 2, column 16: syntax error"},
       {objects(R"({"name": "A", "name": "B"})"), "objects[0].name: the key is given twice"},
