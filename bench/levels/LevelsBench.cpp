@@ -117,9 +117,10 @@ void levelFrame(benchmark::State& state, int level) {
   std::unique_ptr<Play>& play = l.play;
   if (l.playing != level) play.reset();
   l.playing = level;
-  Clock::duration frames{};
+  Clock::duration frames{}, firsts{};
   l.bullet.total = {};
   int64_t plays = 0;
+  bool first = false;
   for (auto _ : state) {
     if (!play || play->runner->over()) {
       if (play && play->runner->failed()) {
@@ -131,12 +132,15 @@ void levelFrame(benchmark::State& state, int level) {
       play = std::make_unique<Play>(l, level);
       l.bullet.total = before;  // a start steps no physics, but keep it out in any case
       ++plays;
+      first = true;
     }
     const auto t0 = Clock::now();
     engine.step(play->dt);
     play->runner->advance();
     const auto t1 = Clock::now();
     frames += t1 - t0;
+    if (first) firsts += t1 - t0;
+    first = false;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   if (state.iterations() == 0 || l.bullet.total.count() == 0) return;
@@ -145,6 +149,8 @@ void levelFrame(benchmark::State& state, int level) {
   state.counters["x_bullet"] =
       std::chrono::duration<double>(frames).count() / std::chrono::duration<double>(l.bullet.total).count();
   state.counters["plays"] = static_cast<double>(plays);
+  // The first frame of a play starts its scripts and bodies, so it costs more than the rest.
+  state.counters["first_share"] = std::chrono::duration<double>(firsts).count() / std::chrono::duration<double>(frames).count();
 }
 
 // ---------------------------------------------------------------- the Game scene

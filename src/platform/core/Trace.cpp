@@ -73,6 +73,7 @@ bool Trace::toFile(const std::string& path, std::function<void(const std::string
 }
 
 void Trace::flush() {
+  if (owned_) dropGone();
   if (file_) file_->write();
 }
 
@@ -82,6 +83,7 @@ bool Trace::flushFile() {
 }
 
 void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
+  if (owned_) dropGone();
   if (!on(kind, object)) return;
   Line line = Line::object();
   auto& members = line.get_ref<Line::object_t&>();
