@@ -54,11 +54,13 @@ std::string readFile(const fs::path& file) {
 // ---------------------------------------------------------------- levels
 
 // Frames and Bullet's steps are timed in ticks of the processor's time-stamp counter where it
-// has one: each read inside a frame is charged to the frame or to Bullet, and reading the
-// counter costs less than half of what a steady_clock read costs (11 against 26 ns here).
+// has one, read in order as the kernel's clock reads it: each read inside a frame is charged to
+// the frame or to Bullet, and this one costs less than a steady_clock read (19 against 26 ns
+// on the benchmark machine).
 struct Ticks {
   static int64_t now() {
 #if defined(__x86_64__) || defined(__i386__)
+    _mm_lfence();
     return static_cast<int64_t>(__rdtsc());
 #else
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
