@@ -172,6 +172,7 @@ void ScenarioRunner::watchTrace() {
   Recorder& r = *recorder_;
   r.watches.clear();
   r.all = false;
+  r.asked = false;
   for (size_t i = next_; i < scenario_.steps.size(); ++i)
     for (TraceWatch& w : scenario_.steps[i].action->traceWatches()) {
       if (w.kind.empty()) r.all = true;

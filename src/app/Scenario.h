@@ -83,12 +83,28 @@ class ScenarioRunner {
     bool on = true;
     bool all = false;
     std::vector<TraceWatch> watches;  // what the steps still to come read
+    // The last question and its answer, until the watches change: a label that changes every
+    // frame asks the same one each time.
+    mutable std::string askedKind;
+    mutable ObjectId askedAbout{};
+    mutable bool asked = false;
+    mutable bool answer = false;
     bool wants(std::string_view kind, const GameObject* object) const {
       if (!on) return false;
       if (all) return true;
+      const ObjectId about = object ? object->id() : ObjectId{};
+      if (asked && askedAbout == about && askedKind == kind) return answer;
+      bool yes = false;
       for (const TraceWatch& w : watches)
-        if (w.kind == kind && (!w.object || (object && w.about(*object)))) return true;
-      return false;
+        if (w.kind == kind && (!w.object || (object && w.about(*object)))) {
+          yes = true;
+          break;
+        }
+      askedKind.assign(kind);
+      askedAbout = about;
+      asked = true;
+      answer = yes;
+      return yes;
     }
   };
   void watchTrace();

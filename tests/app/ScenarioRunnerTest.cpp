@@ -211,6 +211,23 @@ TEST(ScenarioRunnerLifetime, ARunnerTakesOnlyTheLinesItsStepsCanRead) {
   EXPECT_TRUE(t.on("fault", nullptr));
 }
 
+// Once the step that reads a label's lines is done, the trace no longer builds them.
+TEST(ScenarioRunnerLifetime, ALabelsLinesStopWithTheLastStepThatReadsThem) {
+  Engine engine;
+  GameObject& label = engine.createObject("Label");
+  ScenarioRunner runner(engine, parseScenarioText(R"({"steps": [
+    {"expect": {"kind": "text", "object": "Label", "value": "3"}, "within": 1},
+    {"wait": 5}
+  ]})", "a.json"));
+  Trace& t = engine.trace();
+  EXPECT_TRUE(t.on("text", &label));
+  EXPECT_TRUE(t.on("text", &label));
+  label.add<Text>().setText("3");
+  runner.advance();
+  EXPECT_FALSE(runner.over());
+  EXPECT_FALSE(t.on("text", &label));
+}
+
 TEST(ScenarioRunnerLifetime, ARunnerDroppedMidStepLetsGoOfTheAxis) {
   Engine engine;
   {

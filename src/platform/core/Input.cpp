@@ -38,7 +38,20 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
     if (value == 0.0f) return;
     a = axes_.insert(axes_.end(), Axis{std::string(axis), {}});
   }
-  auto& sources = a->sources;
+  feed(*a, source, value);
+}
+
+size_t Input::axisIndex(std::string_view axis) {
+  for (size_t i = 0; i < axes_.size(); ++i)
+    if (sameName(axes_[i].name, axis)) return i;
+  axes_.push_back(Axis{std::string(axis), {}});
+  return axes_.size() - 1;
+}
+
+void Input::setAxisAt(size_t index, std::string_view source, float value) { feed(axes_[index], source, value); }
+
+void Input::feed(Axis& axis, std::string_view source, float value) {
+  auto& sources = axis.sources;
   // A source already held is found by equality, which mostly stops at the length.
   auto held = sources.begin();
   while (held != sources.end() && !sameName(held->name, source)) ++held;
@@ -46,7 +59,7 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
   if (value == 0.0f) {
     if (found) {
       sources.erase(held);
-      settle(*a);
+      settle(axis);
     }
     return;
   }
@@ -55,7 +68,7 @@ void Input::setAxis(std::string_view axis, std::string_view source, float value)
     held->value = clamped;
   else
     sources.insert(byName(sources, source), Source{std::string(source), clamped});
-  settle(*a);
+  settle(axis);
 }
 
 void Input::clearSource(std::string_view source) {

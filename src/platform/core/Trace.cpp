@@ -73,6 +73,7 @@ bool Trace::toFile(const std::string& path, std::function<void(const std::string
 }
 
 void Trace::flush() {
+  if (owned_) dropGone();
   if (file_) file_->write();
 }
 
@@ -82,6 +83,7 @@ bool Trace::flushFile() {
 }
 
 void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
+  if (owned_) dropGone();
   if (!on(kind, object)) return;
   Line line = Line::object();
   auto& members = line.get_ref<Line::object_t&>();
@@ -113,7 +115,9 @@ void Trace::emit(std::string_view kind, const GameObject* object, Line fields) {
 
 void Trace::dropGone() const {
   if (emitting_) return;  // a sink that traces again must not change the list under the loop
-  owned_ -= std::erase_if(sinks_, [](const Entry& e) { return e.owned && e.owner.expired(); });
+  auto gone = [](const Entry& e) { return e.owned && e.owner.expired(); };
+  if (std::none_of(sinks_.begin(), sinks_.end(), gone)) return;  // mostly: this runs every frame
+  owned_ -= std::erase_if(sinks_, gone);
 }
 
 }  // namespace rc

@@ -34,8 +34,9 @@ class Trace {
   }
   // Whether a line of this kind about `object` (nullptr: about no object) goes anywhere; callers
   // check before they gather its fields.
+  // Sinks whose owner is gone take nothing; they leave the list in on(), emit() and flush().
   bool on(std::string_view kind, const GameObject* object = nullptr) const {
-    if (!on()) return false;
+    if (muted_) return false;
     for (const Entry& e : sinks_)
       if (e.takes(kind, object)) return true;
     return false;

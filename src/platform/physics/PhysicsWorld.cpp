@@ -220,11 +220,11 @@ void PhysicsWorld::sync() {
         removeVolume(id);
     }
   }
-  for (Body* b : moving_) applyChanges(*b);
-  // Statics and volumes are looked at only after something was moved: reading hundreds of
-  // objects each step would cost more than the rest of our step. They leave the world when their
+  // Poses are looked at only after something was moved: reading hundreds of objects each step
+  // would cost more than the rest of our step. Bodies and volumes leave the world when their
   // object stops being live, so their objects are there to read without a lookup.
   const uint64_t moves = GameObject::movesSoFar();
+  for (Body* b : moving_) applyChanges(*b, moves != seenMoves_);
   if (moves == seenMoves_) return;
   seenMoves_ = moves;
   for (Body* b : static_)
@@ -407,7 +407,8 @@ void PhysicsWorld::removeVolume(ObjectId object) {
 
 // ---------------------------------------------------------------- per step
 
-void PhysicsWorld::applyChanges(Body& b) {
+// `anyMoved`: whether any object was moved since the last look at the poses.
+void PhysicsWorld::applyChanges(Body& b, bool anyMoved) {
   GameObject* owner = b.self;
   if (!b.rb) return;
   RigidBody& rb = *b.rb;
@@ -451,6 +452,7 @@ void PhysicsWorld::applyChanges(Body& b) {
     body.setAngularVelocity(toBullet(rb.angularVelocity()));
     body.activate(true);
   }
+  if (!anyMoved) return;
   // Parts that moved against the owner (animated children) move in the compound.
   if (!b.parts.empty()) {
     const uint64_t ownerVersion = chainVersion(*owner);
@@ -510,7 +512,7 @@ void PhysicsWorld::fixedStep(double dt) {
     b->body->setLinearVelocity(b->body->getLinearVelocity() / (1.0f + drag * step));
     b->body->setAngularVelocity(b->body->getAngularVelocity() / (1.0f + angular * step));
   }
-  world_->stepSimulation(step, 0, step);
+  bullet_->world.step(step);
   writeBack();
   for (auto& e : extensions_) e->afterStep(dt);
   collectOverlaps();

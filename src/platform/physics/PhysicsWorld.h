@@ -126,7 +126,7 @@ class PhysicsWorld final : public EngineSystem {
   void removeVolume(ObjectId object);
   void addToWorld(Body& body);
   void removeFromWorld(Body& body);
-  void applyChanges(Body& body);
+  void applyChanges(Body& body, bool anyMoved = true);
   void setMass(Body& body);
   void teleport(Body& body, GameObject& owner);
   void writeBack();

@@ -4,6 +4,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace rc {
 namespace {
@@ -114,11 +115,51 @@ void RayWorld::rayTest(const btVector3& from, const btVector3& to, RayResultCall
   m_broadphasePairCache->rayTest(from, to, visit);
 }
 
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// Bullet works a kinematic body's velocities out of its interpolation and world transforms and
+// the step alone, and leaves the two transforms equal; when both still hold the transform of a
+// standing body's last save and its velocities are still what that save gave, saving again
+// would write every value as it is.
 void RayWorld::saveKinematicState(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(timeStep);
+    if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    auto kept = std::find_if(standing_.begin(), standing_.end(), [&](const Standing& s) { return s.body == body; });
+    const btTransform& at = body->getWorldTransform();
+    const bool standing = sameBits(at, body->getInterpolationWorldTransform());
+    if (standing && kept != standing_.end() && kept->dt == timeStep && sameBits(kept->at, at) &&
+        sameBits(kept->linear, body->getLinearVelocity()) && sameBits(kept->angular, body->getAngularVelocity()) &&
+        sameBits(kept->linear, body->getInterpolationLinearVelocity()) &&
+        sameBits(kept->angular, body->getInterpolationAngularVelocity()) && !body->getMotionState())
+      continue;
+    body->saveKinematicState(timeStep);
+    if (!standing) continue;
+    if (kept == standing_.end()) kept = standing_.insert(standing_.end(), Standing{body, at, timeStep, {}, {}});
+    *kept = Standing{body, at, timeStep, body->getLinearVelocity(), body->getAngularVelocity()};
   }
+}
+
+void RayWorld::removeRigidBody(btRigidBody* body) {
+  std::erase_if(standing_, [&](const Standing& s) { return s.body == body; });
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void RayWorld::step(btScalar dt) {
+  m_fixedTimeStep = 0;
+  m_localTime = m_latencyMotionStateInterpolation ? 0 : dt;
+  if (!btFuzzyZero(dt)) {
+    saveKinematicState(dt);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (btRigidBody* body = m_nonStaticRigidBodies[i]; body->isActive()) body->applyGravity();
+    internalSingleStepSimulation(dt);
+  }
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->clearForces();
 }
 
 }  // namespace rc

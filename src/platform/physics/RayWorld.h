@@ -9,6 +9,8 @@
 // goes to Bullet, with its GJK cast unless the caller chose a cast.
 #include <btBulletDynamicsCommon.h>
 
+#include <vector>
+
 namespace rc {
 
 class RayWorld final : public btDiscreteDynamicsWorld {
@@ -22,7 +24,25 @@ class RayWorld final : public btDiscreteDynamicsWorld {
   // As Bullet's, which looks at every object of the world (hundreds of statics and volumes) for
   // the few kinematic bodies. A body changes between kinematic and not only out of the world
   // here, so each kinematic body in the world is among its non-static rigid bodies.
+  // A kinematic body that stands where it stood at the step before gets the velocities Bullet
+  // worked out for it then, bit for bit, so they are kept rather than worked out again.
   void saveKinematicState(btScalar timeStep) override;
+  void removeRigidBody(btRigidBody* body) override;
+
+  // One step of `dt`: what stepSimulation(dt, 0, dt) does in a world whose bodies have no
+  // motion states and that draws no debug lines, without its calls that would do nothing here.
+  void step(btScalar dt);
+
+ private:
+  // What saving a standing body's state gave: it stood at `at` (with nothing to interpolate
+  // from but `at`) and got these velocities for a step of `dt`.
+  struct Standing {
+    const btRigidBody* body;
+    btTransform at;
+    btScalar dt;
+    btVector3 linear, angular;
+  };
+  std::vector<Standing> standing_;
 };
 
 }  // namespace rc

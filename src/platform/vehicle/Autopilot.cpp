@@ -18,7 +18,11 @@ constexpr float kTurnSpeed = 5.0f;                     // m/s while the target i
 
 }  // namespace
 
-Autopilot::Autopilot(Engine& engine, VehicleSystem& vehicles) : engine_(engine), vehicles_(vehicles) {}
+Autopilot::Autopilot(Engine& engine, VehicleSystem& vehicles)
+    : engine_(engine),
+      vehicles_(vehicles),
+      steerAxis_(engine.input().axisIndex("Horizontal")),
+      throttleAxis_(engine.input().axisIndex("Vertical")) {}
 
 void Autopilot::driveTo(const GameObject& target, float radius, float maxSpeed) {
   target_ = target.id();
@@ -35,15 +39,15 @@ void Autopilot::cancel() {
 }
 
 // Only the autopilot feeds its source, so what it gave an axis last is what the axis holds.
-void Autopilot::give(const char* axis, float& given, float value) {
+void Autopilot::give(size_t axis, float& given, float value) {
   if (value == given) return;
   given = value;
-  engine_.input().setAxis(axis, kSource, value);
+  engine_.input().setAxisAt(axis, kSource, value);
 }
 
 void Autopilot::release() {
-  give("Horizontal", steerGiven_, 0.0f);
-  give("Vertical", throttleGiven_, 0.0f);
+  give(steerAxis_, steerGiven_, 0.0f);
+  give(throttleAxis_, throttleGiven_, 0.0f);
 }
 
 void Autopilot::input() {
@@ -86,8 +90,8 @@ void Autopilot::input() {
   }
   float throttle = std::clamp((wanted - speed) * 0.5f, -1.0f, 1.0f);
   if (throttle < 0.0f && speed < kStopped) throttle = 0.0f;  // braking, never reversing
-  give("Horizontal", steerGiven_, steer);
-  give("Vertical", throttleGiven_, throttle);
+  give(steerAxis_, steerGiven_, steer);
+  give(throttleAxis_, throttleGiven_, throttle);
 }
 
 }  // namespace rc

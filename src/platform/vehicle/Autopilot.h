@@ -35,7 +35,7 @@ class Autopilot final : public EngineSystem {
 
  private:
   void release();
-  void give(const char* axis, float& given, float value);
+  void give(size_t axis, float& given, float value);
 
   Engine& engine_;
   VehicleSystem& vehicles_;
@@ -45,6 +45,7 @@ class Autopilot final : public EngineSystem {
   float distance_ = -1.0f;
   State state_ = State::Idle;
   std::string why_;
+  size_t steerAxis_, throttleAxis_;
   float steerGiven_ = 0.0f;  // what the autopilot's source holds on each axis
   float throttleGiven_ = 0.0f;
 };

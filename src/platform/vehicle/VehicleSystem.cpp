@@ -67,7 +67,11 @@ struct VehicleSystem::Rig {
   float lying = 0.0f;   // seconds on its side or roof
 };
 
-VehicleSystem::VehicleSystem(PhysicsWorld& world) : world_(world) {}
+VehicleSystem::VehicleSystem(PhysicsWorld& world)
+    : world_(world),
+      steerAxis_(world.engine().input().axisIndex("Horizontal")),
+      throttleAxis_(world.engine().input().axisIndex("Vertical")),
+      handbrakeAxis_(world.engine().input().axisIndex(kHandbrakeAxis)) {}
 
 VehicleSystem::~VehicleSystem() {
   for (Rig* r : list_)
@@ -211,10 +215,10 @@ void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
   if (driven && activation != DISABLE_DEACTIVATION) r.chassis->forceActivationState(DISABLE_DEACTIVATION);
   if (!driven && activation == DISABLE_DEACTIVATION) r.chassis->forceActivationState(ACTIVE_TAG);
 
-  const Input& input = owner.engine().input();
-  const float steerIn = driven ? input.axisRaw("Horizontal") : 0.0f;
-  const float throttle = driven ? input.axisRaw("Vertical") : 0.0f;
-  const bool handbrake = driven && input.axisRaw(kHandbrakeAxis) > 0.5f;
+  const Input& input = world_.engine().input();
+  const float steerIn = driven ? input.axisAt(steerAxis_) : 0.0f;
+  const float throttle = driven ? input.axisAt(throttleAxis_) : 0.0f;
+  const bool handbrake = driven && input.axisAt(handbrakeAxis_) > 0.5f;
   const btVector3 forward = r.chassis->getWorldTransform().getBasis().getColumn(2);
   const float speed = r.chassis->getLinearVelocity().dot(forward);
 

@@ -65,6 +65,8 @@ class VehicleSystem final : public PhysicsExtension {
     const Camera* camera;  // the object's, which stays with it for its life
   };
   std::vector<Watcher> cameras_;  // live objects with a camera
+  // The player's axes in the engine's input, found once.
+  size_t steerAxis_, throttleAxis_, handbrakeAxis_;
 };
 
 }  // namespace rc

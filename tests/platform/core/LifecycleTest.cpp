@@ -365,5 +365,20 @@ TEST(Input, TheStrongestSourceWinsAndAReleaseLetsTheNextShow) {
   EXPECT_EQ(input.axisRaw("Vert"), 0.0f);
 }
 
+TEST(Input, AnAxisFoundByItsPlaceIsTheAxisOfThatName) {
+  Input input;
+  const size_t vertical = input.axisIndex("Vertical");
+  EXPECT_EQ(input.axisAt(vertical), 0.0f);
+  input.setAxis("Horizontal", "pad", 1.0f);  // a later axis leaves the place as it is
+  input.setAxisAt(vertical, "keys", 0.5f);
+  EXPECT_EQ(input.axisRaw("Vertical"), 0.5f);
+  input.setAxis("Vertical", "pad", -0.8f);
+  EXPECT_EQ(input.axisAt(vertical), -0.8f);
+  EXPECT_EQ(input.axisIndex("Vertical"), vertical);
+  input.setAxisAt(vertical, "pad", 0.0f);
+  EXPECT_EQ(input.axisAt(vertical), 0.5f);
+  EXPECT_EQ(input.axisRaw("Horizontal"), 1.0f);
+}
+
 }  // namespace
 }  // namespace rc::testing
