@@ -24,7 +24,7 @@
 namespace rc::scene {
 namespace {
 
-using json = nlohmann::json;
+using json = SceneJson;
 // Keys as views: looking one up compares lengths first and never measures a C string.
 using namespace std::string_view_literals;
 
@@ -1062,7 +1062,7 @@ class Expander {
 
 }  // namespace
 
-std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
+std::shared_ptr<const SceneTree> expandScene(SceneJson& root, const std::string& file,
                                              std::vector<IncludedFile> included) {
   return Expander(file).run(root, included);
 }

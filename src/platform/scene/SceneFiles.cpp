@@ -15,7 +15,7 @@ namespace rc {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = SceneJson;
 
 // `real` lies inside `root`; both are canonical.
 bool inside(const fs::path& real, const fs::path& root) {
@@ -97,7 +97,7 @@ class FolderSource final : public SceneSource {
     return entry.tree;
   }
 
-  static json parse(const fs::path& path, const std::string& shown) { return scene::readStrictJsonFile(path, shown); }
+  static json parse(const fs::path& path, const std::string& shown) { return scene::readSceneJsonFile(path, shown); }
 
   // Symlinks may point anywhere; what they lead to must still be inside the folder.
   const fs::path& realFolder() {
@@ -153,7 +153,7 @@ class FolderSource final : public SceneSource {
     const fs::path real = fs::canonical(path, ec);
     if (!ec && !inside(real, realFolder()))
       throw SceneError(buildFile_ + ": " + outside("build.json", real));
-    json root = scene::readStrictJsonFile(ec ? path : real, buildFile_);
+    json root = scene::readSceneJsonFile(ec ? path : real, buildFile_);
     if (!root.is_object()) throw SceneError(buildFile_ + ": expected {\"scenes\": [...]}");
     for (auto it = root.begin(); it != root.end(); ++it)
       if (it.key() != "scenes") fail(it.key(), "unknown key; expected scenes");

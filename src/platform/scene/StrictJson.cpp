@@ -19,9 +19,8 @@
 namespace rc::scene {
 namespace {
 
-using json = nlohmann::json;
-
 // Builds the document like nlohmann's own DOM parser, and checks as it goes.
+template <class json>
 class StrictDom {
  public:
   json root;
@@ -42,7 +41,7 @@ class StrictDom {
 
   bool key(json::string_t& k) {
     Level& top = stack_.back();
-    auto& members = top.value->get_ref<json::object_t&>();
+    auto& members = top.value->template get_ref<typename json::object_t&>();
     auto [it, inserted] = members.emplace(std::move(k), nullptr);
     top.key = &it->first;
     if (!inserted) {
@@ -81,7 +80,7 @@ class StrictDom {
     }
     Level& top = stack_.back();
     if (top.value->is_array()) {
-      auto& a = top.value->get_ref<json::array_t&>();
+      auto& a = top.value->template get_ref<typename json::array_t&>();
       top.index = a.size();
       a.push_back(std::move(v));
       return &a.back();
@@ -127,6 +126,7 @@ class StrictDom {
 // A quick reader for the common case: well-formed text. It takes exactly what the checking
 // parser takes, and gives up at anything else (errors, and rare forms such as numbers out of
 // range or a byte order mark); then the checking parser reads the text and says what is wrong.
+template <class json>
 class QuickReader {
  public:
   explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) { pending_.reserve(32); }
@@ -180,7 +180,7 @@ class QuickReader {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::object();
-    auto& members = out.get_ref<json::object_t&>();
+    auto& members = out.template get_ref<typename json::object_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
@@ -236,7 +236,7 @@ class QuickReader {
       ++p_;
       skipSpace();
     }
-    auto& items = out.get_ref<json::array_t&>();
+    auto& items = out.template get_ref<typename json::array_t&>();
     items.reserve(pending_.size() - base);
     for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
     pending_.resize(base);
@@ -368,14 +368,14 @@ class QuickReader {
       for (; d != p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
       if (negative) {
         if (v > static_cast<uint64_t>(INT64_MAX)) return false;
-        out = static_cast<json::number_integer_t>(-static_cast<int64_t>(v));
+        out = static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v));
       } else {
-        out = static_cast<json::number_unsigned_t>(v);
+        out = static_cast<typename json::number_unsigned_t>(v);
       }
       return true;
     }
     if (const auto v = shortDecimal(start, negative); v) {
-      out = static_cast<json::number_float_t>(*v);
+      out = static_cast<typename json::number_float_t>(*v);
       return true;
     }
     // strtod wants a terminated text.
@@ -394,7 +394,7 @@ class QuickReader {
     errno = 0;
     const double v = std::strtod(z, &stop);
     if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
-    out = static_cast<json::number_float_t>(v);
+    out = static_cast<typename json::number_float_t>(v);
     return true;
   }
 
@@ -433,18 +433,25 @@ class QuickReader {
   std::vector<json> pending_;  // elements of the arrays being read
 };
 
-}  // namespace
-
-json parseStrictJson(std::string_view text, const std::string& file) {
+template <class json>
+json parseStrict(std::string_view text, const std::string& file) {
   {
     json quick;
-    if (QuickReader(text).read(quick)) return quick;
+    if (QuickReader<json>(text).read(quick)) return quick;
   }
-  StrictDom dom;
+  StrictDom<json> dom;
   bool ok = json::sax_parse(text.begin(), text.end(), &dom, json::input_format_t::json, true, false);
   if (!ok) throw SceneError(file + ": " + (dom.error.empty() ? std::string("not valid JSON") : dom.error));
   return std::move(dom.root);
 }
+
+}  // namespace
+
+nlohmann::json parseStrictJson(std::string_view text, const std::string& file) {
+  return parseStrict<nlohmann::json>(text, file);
+}
+
+SceneJson parseSceneJson(std::string_view text, const std::string& file) { return parseStrict<SceneJson>(text, file); }
 
 namespace {
 
@@ -536,7 +543,7 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   return text;
 }
 
-nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown) {
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown) {
   // A scene's files are read one after another into one buffer: a large block asked of the
   // allocator for every file costs more than reading it. A buffer grown by a large file goes.
   thread_local std::string buffer;
@@ -546,7 +553,7 @@ nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::
     }
   } trim;
   readInputFile(path, shown, buffer);
-  return parseStrictJson(buffer, shown);
+  return parseSceneJson(buffer, shown);
 }
 
 }  // namespace rc::scene

@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/SceneValue.h"
+
 namespace rc::scene {
 
 // Throws SceneError("<file>: ...").
 nlohmann::json parseStrictJson(std::string_view text, const std::string& file);
+// The same for scene files, into the loader's own values.
+SceneJson parseSceneJson(std::string_view text, const std::string& file);
 
 // Reads a scene, build or scenario file whole. Only a regular file (symlinks followed) of at most
 // kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
@@ -32,7 +36,7 @@ struct FileStamp {
 FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown);
 // The file's stamp now, or nothing when it cannot be looked at.
 std::optional<FileStamp> stampOf(const std::filesystem::path& path);
-// readInputFile, then parseStrictJson.
-nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown);
+// readInputFile, then parseSceneJson.
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown);
 
 }  // namespace rc::scene
