@@ -10,6 +10,8 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace rc {
@@ -63,7 +65,27 @@ class ValueAllocator {
   }
 };
 
-using SceneJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
+// The order of std::less on texts (bytes compared as unsigned), without a call per comparison:
+// keys are short and mostly differ in their first bytes.
+struct KeyLess {
+  using is_transparent = void;
+  static bool less(std::string_view a, std::string_view b) noexcept {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
+  template <class A, class B>
+    requires std::is_convertible_v<const A&, std::string_view> && std::is_convertible_v<const B&, std::string_view>
+  bool operator()(const A& a, const B& b) const noexcept {
+    return less(a, b);
+  }
+};
+
+template <class Key, class Value, class Compare, class Allocator>
+using SceneMap = std::map<Key, Value, KeyLess, Allocator>;
+
+using SceneJson = nlohmann::basic_json<SceneMap, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
                                        ValueAllocator>;
 
 }  // namespace rc
