@@ -289,7 +289,9 @@ class QuickReader {
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        out.append(run, p_);
+        // Most texts have no escape: made at once, not appended to.
+        if (out.empty()) out = std::string(run, p_);
+        else out.append(run, p_);
         ++p_;
         return true;
       }
