@@ -513,10 +513,10 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
   return stampFrom(st);
 }
 
-void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
+FileStamp readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
   // Looked at before it is opened, since opening some devices already does something; and again
   // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
-  checkInputFile(path, shown);
+  const FileStamp seen = checkInputFile(path, shown);
   struct stat st {};
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
@@ -537,6 +537,7 @@ void readInputFile(const std::filesystem::path& path, const std::string& shown, 
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+  return seen;
 }
 
 std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
@@ -545,7 +546,7 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   return text;
 }
 
-SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown) {
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen) {
   // A scene's files are read one after another into one buffer: a large block asked of the
   // allocator for every file costs more than reading it. A buffer grown by a large file goes.
   thread_local std::string buffer;
@@ -554,7 +555,7 @@ SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string
       if (buffer.capacity() > kKeptReadBuffer) std::string().swap(buffer);
     }
   } trim;
-  readInputFile(path, shown, buffer);
+  seen = readInputFile(path, shown, buffer);
   return parseSceneJson(buffer, shown);
 }
 
