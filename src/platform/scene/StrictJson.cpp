@@ -28,18 +28,18 @@ class StrictDom {
 
   bool null() { return put(json(nullptr)); }
   bool boolean(bool v) { return put(json(v)); }
-  bool number_integer(json::number_integer_t v) { return put(json(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
-  bool number_float(json::number_float_t v, const json::string_t&) { return put(json(v)); }
-  bool string(json::string_t& v) { return put(json(std::move(v))); }
-  bool binary(json::binary_t&) { return put(json(nullptr)); }  // text input never has these
+  bool number_integer(typename json::number_integer_t v) { return put(json(v)); }
+  bool number_unsigned(typename json::number_unsigned_t v) { return put(json(v)); }
+  bool number_float(typename json::number_float_t v, const typename json::string_t&) { return put(json(v)); }
+  bool string(typename json::string_t& v) { return put(json(std::move(v))); }
+  bool binary(typename json::binary_t&) { return put(json(nullptr)); }  // text input never has these
 
   bool start_object(std::size_t) { return open(json::object()); }
   bool start_array(std::size_t) { return open(json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
-  bool key(json::string_t& k) {
+  bool key(typename json::string_t& k) {
     Level& top = stack_.back();
     auto& members = top.value->template get_ref<typename json::object_t&>();
     auto [it, inserted] = members.emplace(std::move(k), nullptr);
