@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const nlohmann::json strict = rc::scene::parseStrictJson(text, "Fuzz.json");
     if (strict.dump() != nlohmann::json::parse(text).dump()) abort();
+    if (rc::scene::parseSceneJson(text, "Fuzz.json").dump() != strict.dump()) abort();
   } catch (const rc::SceneError&) {
   }
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
-using nlohmann::json;
+using json = SceneJson;
 
 struct KeyIn {
   double t;

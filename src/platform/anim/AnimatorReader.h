@@ -5,7 +5,7 @@
 // would drop from the static library: installAnimation calls registerAnimatorReader, and a
 // tool that reads scene files without running them may call it itself. Calling it again does
 // nothing.
-#include <nlohmann/json.hpp>
+#include "platform/core/SceneValue.h"
 
 namespace rc {
 
@@ -14,6 +14,6 @@ class ComponentContext;
 void registerAnimatorReader();
 
 // Adds an Animator to the context's object; its parts resolve once every object exists.
-void readAnimator(const nlohmann::json& value, ComponentContext& context);
+void readAnimator(const SceneJson& value, ComponentContext& context);
 
 }  // namespace rc

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/SceneValue.h"
 #include "platform/core/Script.h"
 
 namespace rc {
@@ -31,15 +32,15 @@ namespace rc {
 class FieldReader {
  public:
   virtual ~FieldReader() = default;
-  virtual ObjectId object(const nlohmann::json& value) = 0;
-  virtual std::vector<ObjectId> objectList(const nlohmann::json& value) = 0;
+  virtual ObjectId object(const SceneJson& value) = 0;
+  virtual std::vector<ObjectId> objectList(const SceneJson& value) = 0;
   [[noreturn]] virtual void fail(const std::string& message) = 0;
 };
 
 struct FieldInfo {
   std::string name;
   std::string kind;  // "int", "float", "bool", "text", "ints", "object", "list", "ref:<Type>"
-  std::function<void(Script&, const nlohmann::json&, FieldReader&)> load;
+  std::function<void(Script&, const SceneJson&, FieldReader&)> load;
   std::function<nlohmann::json(const Script&)> save;
 };
 
@@ -90,7 +91,7 @@ class ClassInfo final : public ClassInfoBase {
     FieldInfo f;
     f.name = fieldName;
     f.kind = Codec::kind();
-    f.load = [member, fieldName](Script& s, const nlohmann::json& j, FieldReader& r) {
+    f.load = [member, fieldName](Script& s, const SceneJson& j, FieldReader& r) {
       Codec::load(static_cast<T&>(s).*member, j, r, fieldName);
     };
     f.save = [member](const Script& s) { return Codec::save(static_cast<const T&>(s).*member); };
@@ -155,7 +156,7 @@ inline std::string objectPath(ObjectId id) {
 template <>
 struct FieldCodec<int32_t> {
   static std::string kind() { return "int"; }
-  static void load(int32_t& v, const nlohmann::json& j, FieldReader& r, const char*) {
+  static void load(int32_t& v, const SceneJson& j, FieldReader& r, const char*) {
     if (!j.is_number_integer()) r.fail("expected an integer");
     if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
       r.fail("integer outside the 32-bit range");
@@ -168,7 +169,7 @@ struct FieldCodec<int32_t> {
 template <>
 struct FieldCodec<float> {
   static std::string kind() { return "float"; }
-  static void load(float& v, const nlohmann::json& j, FieldReader& r, const char*) {
+  static void load(float& v, const SceneJson& j, FieldReader& r, const char*) {
     if (!j.is_number()) r.fail("expected a number");
     if (!(std::abs(j.get<double>()) <= FLT_MAX)) r.fail("number outside the float range");
     v = j.get<float>();
@@ -178,7 +179,7 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<bool> {
   static std::string kind() { return "bool"; }
-  static void load(bool& v, const nlohmann::json& j, FieldReader& r, const char*) {
+  static void load(bool& v, const SceneJson& j, FieldReader& r, const char*) {
     if (!j.is_boolean()) r.fail("expected true or false");
     v = j.get<bool>();
   }
@@ -187,7 +188,7 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<std::string> {
   static std::string kind() { return "text"; }
-  static void load(std::string& v, const nlohmann::json& j, FieldReader& r, const char*) {
+  static void load(std::string& v, const SceneJson& j, FieldReader& r, const char*) {
     if (!j.is_string()) r.fail("expected a text");
     v = j.get<std::string>();
   }
@@ -196,7 +197,7 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<std::vector<int32_t>> {
   static std::string kind() { return "ints"; }
-  static void load(std::vector<int32_t>& v, const nlohmann::json& j, FieldReader& r, const char* n) {
+  static void load(std::vector<int32_t>& v, const SceneJson& j, FieldReader& r, const char* n) {
     if (!j.is_array()) r.fail("expected an array of integers");
     v.clear();
     for (auto& e : j) {
@@ -210,7 +211,7 @@ struct FieldCodec<std::vector<int32_t>> {
 template <>
 struct FieldCodec<SceneObjectRef> {
   static std::string kind() { return "object"; }
-  static void load(SceneObjectRef& v, const nlohmann::json& j, FieldReader& r, const char* n) {
+  static void load(SceneObjectRef& v, const SceneJson& j, FieldReader& r, const char* n) {
     v = SceneObjectRef(j.is_null() ? ObjectId{} : r.object(j), n);
   }
   static nlohmann::json save(const SceneObjectRef& v) {
@@ -220,7 +221,7 @@ struct FieldCodec<SceneObjectRef> {
 template <>
 struct FieldCodec<ObjectList> {
   static std::string kind() { return "list"; }
-  static void load(ObjectList& v, const nlohmann::json& j, FieldReader& r, const char* n) {
+  static void load(ObjectList& v, const SceneJson& j, FieldReader& r, const char* n) {
     std::vector<SceneObjectRef> items;
     for (ObjectId id : r.objectList(j)) items.emplace_back(id, n);
     v = ObjectList(std::move(items), n);
@@ -234,7 +235,7 @@ struct FieldCodec<ObjectList> {
 template <class C>
 struct FieldCodec<Ref<C>> {
   static std::string kind() { return "ref:" + demangledTypeName(typeid(C)); }
-  static void load(Ref<C>& v, const nlohmann::json& j, FieldReader& r, const char* n) {
+  static void load(Ref<C>& v, const SceneJson& j, FieldReader& r, const char* n) {
     if (j.is_null()) {
       v = Ref<C>(SceneObjectRef(ObjectId{}, n));
       return;

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
-using nlohmann::json;
+using json = SceneJson;
 
 float positive(const json& v, const std::string& key, ComponentContext& c) {
   const float x = c.number(v, key);

@@ -2,13 +2,13 @@
 // The scene files' "collider" key (docs/scene-format.md, "Physics"). Registered explicitly by
 // installPhysics, since a static registrar would be dropped by the linker; calling it again does
 // nothing.
-#include <nlohmann/json.hpp>
+#include "platform/core/SceneValue.h"
 
 namespace rc {
 
 class ComponentContext;
 
 void registerColliderReader();
-void readCollider(const nlohmann::json& value, ComponentContext& context);
+void readCollider(const SceneJson& value, ComponentContext& context);
 
 }  // namespace rc

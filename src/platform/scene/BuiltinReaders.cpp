@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
-using json = nlohmann::json;
+using json = SceneJson;
 
 // One key of a component: its name in scene files and how its value is read into `T`.
 template <class T>

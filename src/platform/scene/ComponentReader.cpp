@@ -45,14 +45,14 @@ bool registerComponentReader(const std::string& key, ComponentReaderFn reader) {
   return scene::readers().emplace(key, std::move(reader)).second;
 }
 
-float ComponentContext::number(const nlohmann::json& v, const std::string& key) {
+float ComponentContext::number(const SceneJson& v, const std::string& key) {
   if (!v.is_number()) fail(key, "expected a number");
   double d = v.get<double>();
   if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(key, "number out of range");
   return static_cast<float>(d);
 }
 
-int ComponentContext::integer(const nlohmann::json& v, const std::string& key) {
+int ComponentContext::integer(const SceneJson& v, const std::string& key) {
   if (!v.is_number_integer()) fail(key, "expected an integer");
   bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
                                      : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
@@ -61,19 +61,19 @@ int ComponentContext::integer(const nlohmann::json& v, const std::string& key) {
   return static_cast<int>(v.get<int64_t>());
 }
 
-bool ComponentContext::boolean(const nlohmann::json& v, const std::string& key) {
+bool ComponentContext::boolean(const SceneJson& v, const std::string& key) {
   if (!v.is_boolean()) fail(key, "expected true or false");
   return v.get<bool>();
 }
 
-std::string ComponentContext::text(const nlohmann::json& v, const std::string& key) {
+std::string ComponentContext::text(const SceneJson& v, const std::string& key) {
   if (!v.is_string()) fail(key, "expected a text");
   return v.get<std::string>();
 }
 
 // The element's key ("size[1]") is built only when it is at fault.
-float ComponentContext::element(const nlohmann::json& v, size_t i, const std::string& key) {
-  const nlohmann::json& x = v[i];
+float ComponentContext::element(const SceneJson& v, size_t i, const std::string& key) {
+  const SceneJson& x = v[i];
   if (x.is_number()) {
     const double d = x.get<double>();
     if (std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
@@ -81,17 +81,17 @@ float ComponentContext::element(const nlohmann::json& v, size_t i, const std::st
   return number(x, key + "[" + std::to_string(i) + "]");
 }
 
-Vec2 ComponentContext::vec2(const nlohmann::json& v, const std::string& key) {
+Vec2 ComponentContext::vec2(const SceneJson& v, const std::string& key) {
   if (!v.is_array() || v.size() != 2) fail(key, "expected [x, y]");
   return Vec2(element(v, 0, key), element(v, 1, key));
 }
 
-Vec3 ComponentContext::vec3(const nlohmann::json& v, const std::string& key) {
+Vec3 ComponentContext::vec3(const SceneJson& v, const std::string& key) {
   if (!v.is_array() || v.size() != 3) fail(key, "expected [x, y, z]");
   return Vec3(element(v, 0, key), element(v, 1, key), element(v, 2, key));
 }
 
-Vec4 ComponentContext::color(const nlohmann::json& v, const std::string& key) {
+Vec4 ComponentContext::color(const SceneJson& v, const std::string& key) {
   const char* expected = "expected a color \"#rrggbb\" or \"#rrggbbaa\"";
   if (!v.is_string()) fail(key, expected);
   const std::string& s = v.get_ref<const std::string&>();
@@ -105,7 +105,7 @@ Vec4 ComponentContext::color(const nlohmann::json& v, const std::string& key) {
   return Vec4(c[0], c[1], c[2], c[3]);
 }
 
-void ComponentContext::onlyKeys(const nlohmann::json& v, const std::string& key,
+void ComponentContext::onlyKeys(const SceneJson& v, const std::string& key,
                                 std::initializer_list<const char*> allowed) {
   if (!v.is_object()) fail(key, "expected an object");
   for (auto it = v.begin(); it != v.end(); ++it) {

@@ -5,13 +5,13 @@
 // Every component key takes "enabled": the loader reads it and applies it to the components the
 // reader added, so a reader never sees it. The context stays valid until its deferred work ran.
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneValue.h"
 
 namespace rc {
 
@@ -23,7 +23,7 @@ class ComponentContext {
   [[noreturn]] virtual void fail(const std::string& key, const std::string& message) = 0;
   // Runs `work` after every object of the scene exists; `resolve` turns a path (absolute or
   // "./relative" to this object) into an object, failing with `key` when there is none.
-  using Resolver = std::function<GameObject&(const nlohmann::json& path, const std::string& key)>;
+  using Resolver = std::function<GameObject&(const SceneJson& path, const std::string& key)>;
   virtual void afterObjects(std::function<void(const Resolver& resolve)> work) = 0;
 
   // What a scene may hold of the things that cost time every frame (limits in SceneLimits.h).
@@ -32,24 +32,24 @@ class ComponentContext {
   virtual void count(Budget what, size_t n, std::string_view key) = 0;
 
   // Typed reads with the loader's error messages; `key` is the full key for the message.
-  float number(const nlohmann::json& v, const std::string& key);
-  int integer(const nlohmann::json& v, const std::string& key);
-  bool boolean(const nlohmann::json& v, const std::string& key);
-  std::string text(const nlohmann::json& v, const std::string& key);
-  Vec2 vec2(const nlohmann::json& v, const std::string& key);
-  Vec3 vec3(const nlohmann::json& v, const std::string& key);
-  Vec4 color(const nlohmann::json& v, const std::string& key);
+  float number(const SceneJson& v, const std::string& key);
+  int integer(const SceneJson& v, const std::string& key);
+  bool boolean(const SceneJson& v, const std::string& key);
+  std::string text(const SceneJson& v, const std::string& key);
+  Vec2 vec2(const SceneJson& v, const std::string& key);
+  Vec3 vec3(const SceneJson& v, const std::string& key);
+  Vec4 color(const SceneJson& v, const std::string& key);
   // Fails on any key of the object `v` that is not in `allowed`; fails when v is not an object.
-  void onlyKeys(const nlohmann::json& v, const std::string& key, std::initializer_list<const char*> allowed);
+  void onlyKeys(const SceneJson& v, const std::string& key, std::initializer_list<const char*> allowed);
   // The failure of onlyKeys (through fail): `member` of `key` is none of `allowed`, then `also`.
   void unknownKey(const std::string& key, const std::string& member, std::span<const char* const> allowed,
                   std::string_view also = {});
 
  private:
-  float element(const nlohmann::json& v, size_t i, const std::string& key);
+  float element(const SceneJson& v, size_t i, const std::string& key);
 };
 
-using ComponentReaderFn = std::function<void(const nlohmann::json& value, ComponentContext& context)>;
+using ComponentReaderFn = std::function<void(const SceneJson& value, ComponentContext& context)>;
 
 // `key` is the object key in scene files ("animator"). Registration happens at start-up through
 // a static registrar in the folder that owns the component; a key can be registered once.

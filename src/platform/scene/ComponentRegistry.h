@@ -8,7 +8,7 @@
 
 namespace rc::scene {
 
-using ReaderMap = std::map<std::string, ComponentReaderFn, std::less<>>;
+using ReaderMap = std::map<std::string, ComponentReaderFn, KeyLess>;
 
 // nullptr when no reader has the key.
 const ComponentReaderFn* findComponentReader(std::string_view key);

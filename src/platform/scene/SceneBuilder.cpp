@@ -16,7 +16,7 @@
 namespace rc::scene {
 namespace {
 
-using json = nlohmann::json;
+using json = SceneJson;
 
 // A key for messages ("scripts[0].fields.roads[3].each"), put together only when one is given:
 // the parent's key or `head`, then "[index]" when there is one, then `tail`.

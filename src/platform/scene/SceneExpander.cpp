@@ -24,7 +24,7 @@
 namespace rc::scene {
 namespace {
 
-using json = nlohmann::json;
+using json = SceneJson;
 // Keys as views: looking one up compares lengths first and never measures a C string.
 using namespace std::string_view_literals;
 
@@ -357,7 +357,7 @@ class Expander {
       args = &real(*a).get_ref<const json::object_t&>();
       auto q = params.begin();
       for (const auto& [key, value] : *args) {
-        while (q != params.end() && q->first < key) ++q;
+        while (q != params.end() && KeyLess::less(q->first, key)) ++q;
         if (q == params.end() || q->first != key)
           fail(label, "args." + key, "prefab " + name + " has no parameter \"" + key + "\"");
       }
@@ -368,7 +368,7 @@ class Expander {
     for (const auto& [key, fallback] : params) {
       const json* value = &fallback;
       if (args) {
-        while (given != args->end() && given->first < key) ++given;
+        while (given != args->end() && KeyLess::less(given->first, key)) ++given;
         if (given != args->end() && given->first == key) value = &real(given->second);
       }
       if (value == &fallback && value->is_null())
@@ -600,7 +600,7 @@ class Expander {
 
   const Substitution::Value& param(const Substitution& s, std::string_view name) const {
     auto it = std::lower_bound(s.params.begin(), s.params.end(), name,
-                               [](const Substitution::Value& v, std::string_view n) { return v.name < n; });
+                               [](const Substitution::Value& v, std::string_view n) { return KeyLess::less(v.name, n); });
     if (it == s.params.end() || it->name != name) failCopy(s, "unknown parameter \"" + std::string(name) + "\"");
     return *it;
   }
@@ -901,7 +901,7 @@ class Expander {
       const std::string& key = it.key();
       const ObjectKey kind = objectKey(key);
       if (kind == ObjectKey::Prefab || kind == ObjectKey::Args) continue;
-      for (; b != body.end() && *b->first < key; ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
+      for (; b != body.end() && KeyLess::less(*b->first, key); ++b) member(*b->first, *b->second, At{n}, position, rotation, kids);
       const bool both = b != body.end() && *b->first == key;
       if (kind == ObjectKey::Children) {
         if (both && !b->second->is_null()) kids.add(*b->second);
@@ -1062,7 +1062,7 @@ class Expander {
 
 }  // namespace
 
-std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
+std::shared_ptr<const SceneTree> expandScene(SceneJson& root, const std::string& file,
                                              std::vector<IncludedFile> included) {
   return Expander(file).run(root, included);
 }

@@ -2,7 +2,6 @@
 // Turns a parsed scene file into its SceneTree: checks every key and type the loader can check
 // without building objects, expands prefab instances and repeats, and indexes names.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,12 @@ namespace rc::scene {
 // A file the scene includes: its prefabs and objects join the scene's own, in order.
 struct IncludedFile {
   std::string file;  // as messages show it
-  nlohmann::json root;
+  SceneJson root;
 };
 
 // Consumes `root` and the included files: the tree keeps them, and its nodes share their values
 // where expanding changed nothing. Throws SceneError naming the file at fault.
-std::shared_ptr<const SceneTree> expandScene(nlohmann::json& root, const std::string& file,
+std::shared_ptr<const SceneTree> expandScene(SceneJson& root, const std::string& file,
                                              std::vector<IncludedFile> included = {});
 
 }  // namespace rc::scene

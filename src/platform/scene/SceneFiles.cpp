@@ -15,7 +15,7 @@ namespace rc {
 namespace {
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = SceneJson;
 
 // `real` lies inside `root`; both are canonical.
 bool inside(const fs::path& real, const fs::path& root) {
@@ -68,7 +68,12 @@ class FolderSource final : public SceneSource {
   };
 
   // One look at each file: what the checks before reading see is what the cache compares.
-  static Stamp stamp(const fs::path& path, const std::string& shown) { return Stamp{path, scene::checkInputFile(path, shown)}; }
+  static json read(const fs::path& path, const std::string& shown, std::vector<Stamp>& files) {
+    Stamp s{path, {}};
+    json root = scene::readSceneJsonFile(path, shown, s.seen);
+    files.push_back(std::move(s));
+    return root;
+  }
 
   static bool unchanged(const Cached& c) {
     for (const Stamp& s : c.files) {
@@ -84,8 +89,7 @@ class FolderSource final : public SceneSource {
     if (hit != cache_.end() && unchanged(hit->second)) return hit->second.tree;
     cache_.erase(shown);
     Cached entry;
-    entry.files.push_back(stamp(path, shown));
-    json root = parse(path, shown);
+    json root = read(path, shown, entry.files);
     std::vector<scene::IncludedFile> included;
     if (root.is_object())
       if (auto inc = root.find("include"); inc != root.end()) {
@@ -97,7 +101,6 @@ class FolderSource final : public SceneSource {
     return entry.tree;
   }
 
-  static json parse(const fs::path& path, const std::string& shown) { return scene::readStrictJsonFile(path, shown); }
 
   // Symlinks may point anywhere; what they lead to must still be inside the folder.
   const fs::path& realFolder() {
@@ -133,8 +136,7 @@ class FolderSource final : public SceneSource {
       const fs::path real = fs::canonical(file, ec);
       if (ec) bad(key, "no file " + fileShown);
       if (!inside(real, realFolder())) bad(key, outside(rel, real));
-      files.push_back(stamp(real, fileShown));
-      json root = parse(real, fileShown);
+      json root = read(real, fileShown, files);
       if (root.is_object() && root.contains("include"))
         throw SceneError(fileShown + ": include: an included file holds prefabs and objects only");
       out.push_back({fileShown, std::move(root)});
@@ -153,7 +155,8 @@ class FolderSource final : public SceneSource {
     const fs::path real = fs::canonical(path, ec);
     if (!ec && !inside(real, realFolder()))
       throw SceneError(buildFile_ + ": " + outside("build.json", real));
-    json root = scene::readStrictJsonFile(ec ? path : real, buildFile_);
+    scene::FileStamp seen;
+    json root = scene::readSceneJsonFile(ec ? path : real, buildFile_, seen);
     if (!root.is_object()) throw SceneError(buildFile_ + ": expected {\"scenes\": [...]}");
     for (auto it = root.begin(); it != root.end(); ++it)
       if (it.key() != "scenes") fail(it.key(), "unknown key; expected scenes");

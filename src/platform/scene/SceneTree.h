@@ -3,7 +3,6 @@
 // tree order (a parent before its children). It is immutable, so a cached tree serves many loads.
 #include <cstdint>
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,13 +23,13 @@ inline constexpr uint32_t kNoNode = UINT32_MAX;
 struct ComponentDecl {
   std::string key;
   const ComponentReaderFn* reader = nullptr;
-  const nlohmann::json* value = nullptr;  // without "enabled"; the tree keeps it
+  const SceneJson* value = nullptr;  // without "enabled"; the tree keeps it
   bool enabled = true;
 };
 
 struct FieldDecl {
   const FieldInfo* field = nullptr;
-  const nlohmann::json* value = nullptr;  // the tree keeps it
+  const SceneJson* value = nullptr;  // the tree keeps it
 };
 
 struct ScriptDecl {
@@ -92,7 +91,7 @@ class SceneTree {
   void addComponent(uint32_t node, ComponentDecl decl);
   void addScript(uint32_t node, ScriptDecl decl, const std::vector<FieldDecl>& fields);
   // While expanding: a value that lives as long as the tree, so that nodes can share it.
-  nlohmann::json& keep(nlohmann::json value) { return values_.emplace_back(std::move(value)); }
+  SceneJson& keep(SceneJson value) { return values_.emplace_back(std::move(value)); }
 
   // Indexes names once every node exists; returns a node whose name repeats a sibling's, or kNoNode.
   uint32_t index();
@@ -109,7 +108,7 @@ class SceneTree {
   SceneNode& reading(uint32_t node);
 
   std::vector<std::string> files_;
-  std::deque<nlohmann::json> values_;  // the files read and what expanding them made
+  std::deque<SceneJson> values_;  // the files read and what expanding them made
   uint32_t currentFile_ = 0;
   std::vector<SceneNode> nodes_;
   std::vector<uint32_t> roots_;

@@ -19,9 +19,8 @@
 namespace rc::scene {
 namespace {
 
-using json = nlohmann::json;
-
 // Builds the document like nlohmann's own DOM parser, and checks as it goes.
+template <class json>
 class StrictDom {
  public:
   json root;
@@ -29,20 +28,20 @@ class StrictDom {
 
   bool null() { return put(json(nullptr)); }
   bool boolean(bool v) { return put(json(v)); }
-  bool number_integer(json::number_integer_t v) { return put(json(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
-  bool number_float(json::number_float_t v, const json::string_t&) { return put(json(v)); }
-  bool string(json::string_t& v) { return put(json(std::move(v))); }
-  bool binary(json::binary_t&) { return put(json(nullptr)); }  // text input never has these
+  bool number_integer(typename json::number_integer_t v) { return put(json(v)); }
+  bool number_unsigned(typename json::number_unsigned_t v) { return put(json(v)); }
+  bool number_float(typename json::number_float_t v, const typename json::string_t&) { return put(json(v)); }
+  bool string(typename json::string_t& v) { return put(json(std::move(v))); }
+  bool binary(typename json::binary_t&) { return put(json(nullptr)); }  // text input never has these
 
   bool start_object(std::size_t) { return open(json::object()); }
   bool start_array(std::size_t) { return open(json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
-  bool key(json::string_t& k) {
+  bool key(typename json::string_t& k) {
     Level& top = stack_.back();
-    auto& members = top.value->get_ref<json::object_t&>();
+    auto& members = top.value->template get_ref<typename json::object_t&>();
     auto [it, inserted] = members.emplace(std::move(k), nullptr);
     top.key = &it->first;
     if (!inserted) {
@@ -81,7 +80,7 @@ class StrictDom {
     }
     Level& top = stack_.back();
     if (top.value->is_array()) {
-      auto& a = top.value->get_ref<json::array_t&>();
+      auto& a = top.value->template get_ref<typename json::array_t&>();
       top.index = a.size();
       a.push_back(std::move(v));
       return &a.back();
@@ -127,6 +126,7 @@ class StrictDom {
 // A quick reader for the common case: well-formed text. It takes exactly what the checking
 // parser takes, and gives up at anything else (errors, and rare forms such as numbers out of
 // range or a byte order mark); then the checking parser reads the text and says what is wrong.
+template <class json>
 class QuickReader {
  public:
   explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) { pending_.reserve(32); }
@@ -180,7 +180,7 @@ class QuickReader {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::object();
-    auto& members = out.get_ref<json::object_t&>();
+    auto& members = out.template get_ref<typename json::object_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
@@ -236,7 +236,7 @@ class QuickReader {
       ++p_;
       skipSpace();
     }
-    auto& items = out.get_ref<json::array_t&>();
+    auto& items = out.template get_ref<typename json::array_t&>();
     items.reserve(pending_.size() - base);
     for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
     pending_.resize(base);
@@ -289,7 +289,9 @@ class QuickReader {
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        out.append(run, p_);
+        // Most texts have no escape: made at once, not appended to.
+        if (out.empty()) out = std::string(run, p_);
+        else out.append(run, p_);
         ++p_;
         return true;
       }
@@ -368,14 +370,14 @@ class QuickReader {
       for (; d != p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
       if (negative) {
         if (v > static_cast<uint64_t>(INT64_MAX)) return false;
-        out = static_cast<json::number_integer_t>(-static_cast<int64_t>(v));
+        out = static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v));
       } else {
-        out = static_cast<json::number_unsigned_t>(v);
+        out = static_cast<typename json::number_unsigned_t>(v);
       }
       return true;
     }
     if (const auto v = shortDecimal(start, negative); v) {
-      out = static_cast<json::number_float_t>(*v);
+      out = static_cast<typename json::number_float_t>(*v);
       return true;
     }
     // strtod wants a terminated text.
@@ -394,7 +396,7 @@ class QuickReader {
     errno = 0;
     const double v = std::strtod(z, &stop);
     if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
-    out = static_cast<json::number_float_t>(v);
+    out = static_cast<typename json::number_float_t>(v);
     return true;
   }
 
@@ -433,18 +435,25 @@ class QuickReader {
   std::vector<json> pending_;  // elements of the arrays being read
 };
 
-}  // namespace
-
-json parseStrictJson(std::string_view text, const std::string& file) {
+template <class json>
+json parseStrict(std::string_view text, const std::string& file) {
   {
     json quick;
-    if (QuickReader(text).read(quick)) return quick;
+    if (QuickReader<json>(text).read(quick)) return quick;
   }
-  StrictDom dom;
+  StrictDom<json> dom;
   bool ok = json::sax_parse(text.begin(), text.end(), &dom, json::input_format_t::json, true, false);
   if (!ok) throw SceneError(file + ": " + (dom.error.empty() ? std::string("not valid JSON") : dom.error));
   return std::move(dom.root);
 }
+
+}  // namespace
+
+nlohmann::json parseStrictJson(std::string_view text, const std::string& file) {
+  return parseStrict<nlohmann::json>(text, file);
+}
+
+SceneJson parseSceneJson(std::string_view text, const std::string& file) { return parseStrict<SceneJson>(text, file); }
 
 namespace {
 
@@ -504,10 +513,10 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
   return stampFrom(st);
 }
 
-void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
+FileStamp readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
   // Looked at before it is opened, since opening some devices already does something; and again
   // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
-  checkInputFile(path, shown);
+  const FileStamp seen = checkInputFile(path, shown);
   struct stat st {};
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
@@ -528,6 +537,7 @@ void readInputFile(const std::filesystem::path& path, const std::string& shown, 
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+  return seen;
 }
 
 std::string readInputFile(const std::filesystem::path& path, const std::string& shown) {
@@ -536,7 +546,7 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   return text;
 }
 
-nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown) {
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen) {
   // A scene's files are read one after another into one buffer: a large block asked of the
   // allocator for every file costs more than reading it. A buffer grown by a large file goes.
   thread_local std::string buffer;
@@ -545,8 +555,8 @@ nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::
       if (buffer.capacity() > kKeptReadBuffer) std::string().swap(buffer);
     }
   } trim;
-  readInputFile(path, shown, buffer);
-  return parseStrictJson(buffer, shown);
+  seen = readInputFile(path, shown, buffer);
+  return parseSceneJson(buffer, shown);
 }
 
 }  // namespace rc::scene

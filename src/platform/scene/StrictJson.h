@@ -9,17 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/SceneValue.h"
+
 namespace rc::scene {
 
 // Throws SceneError("<file>: ...").
 nlohmann::json parseStrictJson(std::string_view text, const std::string& file);
+// The same for scene files, into the loader's own values.
+SceneJson parseSceneJson(std::string_view text, const std::string& file);
 
-// Reads a scene, build or scenario file whole. Only a regular file (symlinks followed) of at most
-// kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
-// it never blocks. Throws SceneError("<shown>: ...").
-std::string readInputFile(const std::filesystem::path& path, const std::string& shown);
-// The same into `text`, which keeps its capacity.
-void readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text);
 // When a file was last changed and how large it is, as one look at it gives them.
 struct FileStamp {
   int64_t seconds = 0;
@@ -28,11 +26,17 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Reads a scene, build or scenario file whole. Only a regular file (symlinks followed) of at most
+// kMaxFileBytes is read; a folder, device or FIFO is refused before anything is read from it, so
+// it never blocks. Throws SceneError("<shown>: ...").
+std::string readInputFile(const std::filesystem::path& path, const std::string& shown);
+// The same into `text`, which keeps its capacity; returns what the checks before opening saw.
+FileStamp readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text);
 // The checks readInputFile makes before it opens the file; returns what they saw of it.
 FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown);
 // The file's stamp now, or nothing when it cannot be looked at.
 std::optional<FileStamp> stampOf(const std::filesystem::path& path);
-// readInputFile, then parseStrictJson.
-nlohmann::json readStrictJsonFile(const std::filesystem::path& path, const std::string& shown);
+// readInputFile, then parseSceneJson; `seen` is what the checks before opening saw.
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen);
 
 }  // namespace rc::scene

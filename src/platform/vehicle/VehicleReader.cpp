@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_view_literals;  // keys looked up as views, without measuring C strings
 
-using nlohmann::json;
+using json = SceneJson;
 
 void positive(const json& v, const char* name, float& out, ComponentContext& c, const std::string& at = "vehicle") {
   if (!v.contains(name)) return;

@@ -24,6 +24,7 @@ TEST(StrictJson, ReadsTheSameValuesAsPlainParsing) {
   for (const char* text : texts) {
     const nlohmann::json strict = scene::parseStrictJson(text, "t.json");
     EXPECT_EQ(strict.dump(), nlohmann::json::parse(text).dump()) << text;
+    EXPECT_EQ(scene::parseSceneJson(text, "t.json").dump(), strict.dump()) << text;
   }
 }
 

@@ -30,7 +30,7 @@ RC_SCRIPT(Probe);
 RC_SCRIPT(Helper);
 
 namespace {
-const bool gaugeRegistered = registerComponentReader("gauge", [](const nlohmann::json& v, ComponentContext& c) {
+const bool gaugeRegistered = registerComponentReader("gauge", [](const SceneJson& v, ComponentContext& c) {
   c.onlyKeys(v, "gauge", {"max", "needle"});
   auto& g = c.object().add<Gauge>();
   if (v.contains("max")) g.max = c.number(v["max"], "gauge.max");
@@ -43,7 +43,7 @@ const bool gaugeRegistered = registerComponentReader("gauge", [](const nlohmann:
 
 TEST(ComponentReaderRegistry, KeysAreTakenOnceAndObjectKeysNever) {
   EXPECT_TRUE(gaugeRegistered);
-  auto noop = [](const nlohmann::json&, ComponentContext&) {};
+  auto noop = [](const SceneJson&, ComponentContext&) {};
   EXPECT_FALSE(registerComponentReader("gauge", noop));
   EXPECT_FALSE(registerComponentReader("shape", noop));
   EXPECT_FALSE(registerComponentReader("children", noop));

@@ -1,0 +1,91 @@
+#pragma once
+// The values of scene files as the loader reads, expands and keeps them: nlohmann-json's own
+// type, only with its maps, lists and texts taken from small-block pools. A load makes tens of
+// thousands of small values in a burst and frees them together when the scene goes, which costs
+// the general allocator a quarter of the load. Sanitizer builds use the plain allocator, so that
+// every value stays checked.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace rc {
+namespace detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RC_VALUE_POOLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RC_VALUE_POOLS 0
+#endif
+#endif
+#ifndef RC_VALUE_POOLS
+#define RC_VALUE_POOLS 1
+#endif
+
+// Blocks of up to kMaxPooledBytes, in classes of 16 bytes; each thread keeps its own pools, and
+// a block freed goes to the freeing thread's list. Memory is never given back: it serves the next
+// scene's values.
+inline constexpr size_t kMaxPooledBytes = 256;
+void* poolAllocate(size_t bytes);
+void poolFree(void* block, size_t bytes) noexcept;
+
+}  // namespace detail
+
+template <class T>
+class ValueAllocator {
+ public:
+  using value_type = T;
+  ValueAllocator() noexcept = default;
+  template <class U>
+  ValueAllocator(const ValueAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if constexpr (RC_VALUE_POOLS && alignof(T) <= 16) {
+      if (bytes <= detail::kMaxPooledBytes) return static_cast<T*>(detail::poolAllocate(bytes));
+    }
+    return static_cast<T*>(::operator new(bytes));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    const size_t bytes = n * sizeof(T);
+    if constexpr (RC_VALUE_POOLS && alignof(T) <= 16) {
+      if (bytes <= detail::kMaxPooledBytes) return detail::poolFree(p, bytes);
+    }
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const ValueAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// The order of std::less on texts (bytes compared as unsigned), without a call per comparison:
+// keys are short and mostly differ in their first bytes.
+struct KeyLess {
+  using is_transparent = void;
+  static bool less(std::string_view a, std::string_view b) noexcept {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
+  template <class A, class B>
+    requires std::is_convertible_v<const A&, std::string_view> && std::is_convertible_v<const B&, std::string_view>
+  bool operator()(const A& a, const B& b) const noexcept {
+    return less(a, b);
+  }
+};
+
+template <class Key, class Value, class Compare, class Allocator>
+using SceneMap = std::map<Key, Value, KeyLess, Allocator>;
+
+using SceneJson = nlohmann::basic_json<SceneMap, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
+                                       ValueAllocator>;
+
+}  // namespace rc
