@@ -70,7 +70,10 @@ MixerAudio::MixerAudio(LogFn log, Opening opening) : log_(std::move(log)) {
   // SDL's start-up and hints are not safe to share with a second thread while the window opens:
   // a background opening starts once the window is open.
   if (opening == Opening::Background)
-    opener_ = std::thread([this] { open(); });
+    opener_ = std::thread([this] {
+      open();
+      SDL_TLSCleanup();  // SDL's per-thread error text; only its own threads free it by themselves
+    });
   else {
     open();
     ready();
