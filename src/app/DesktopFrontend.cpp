@@ -60,8 +60,7 @@ void DesktopFrontend::attach(Engine& engine) {
   w.fullscreen = options_.fullscreen;
   if (auto api = apiFromEnvironment()) w.api = api;
   core_ = std::make_unique<WindowedCore>(engine, w, true, mappingFile());
-  // The device opens while the first scene loads and draws.
-  auto mixer = std::make_unique<MixerAudio>(log, MixerAudio::Opening::Background);
+  auto mixer = std::make_unique<MixerAudio>(log);
   mixer_ = mixer.get();
   engine.setAudio(std::move(mixer));
 }
@@ -121,8 +120,6 @@ void DesktopFrontend::present(Engine& engine, bool last) {
   }
   recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
   if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();
-  if (!audioSettled_ && mixer_ && &engine.audio() == mixer_) mixer_->settle();
-  audioSettled_ = true;
   core_->pacer().pace();
 }
 

@@ -65,7 +65,6 @@ class DesktopFrontend final : public Frontend {
   int64_t framesDrawn_ = 0;
   // F3: the cost of the last frames on screen.
   bool overlayShown_ = false;
-  bool audioSettled_ = false;  // the audio device's opening is over and has been reported
   double frameBegan_ = 0.0;
   std::deque<float> recentFrames_;
 };

@@ -61,38 +61,6 @@ TEST_F(MixerAudioTest, VolumePauseHumAndUnknownClips) {
   EXPECT_EQ(lines[0], "audio: no clip named \"horn\"");
 }
 
-// Whether the opening is over when the volume and the pause arrive or not, the device mixes
-// with them; what the opening found is written on the game's thread, when it settles.
-TEST_F(MixerAudioTest, OpenedInTheBackgroundItKeepsWhatWasSetMeanwhile) {
-  useDriver("dummy");
-  {
-    MixerAudio audio(log(), MixerAudio::Opening::Background);
-    audio.setListenerVolume(0.25f);
-    audio.pauseAll(true);
-    EXPECT_FLOAT_EQ(audio.listenerVolume(), 0.25f);
-    EXPECT_TRUE(audio.paused());
-    audio.playOnce("click", 1.0f);
-    ASSERT_FALSE(audio.silent()) << (lines.empty() ? "" : lines[0]);
-    EXPECT_EQ(audio.masterVolume(), 32);
-    EXPECT_EQ(audio.playing(), 1) << "paused, the play waits";
-    audio.pauseAll(false);
-    audio.setListenerVolume(1.0f);
-    EXPECT_EQ(audio.masterVolume(), VoiceMixer::kFull);
-    EXPECT_TRUE(lines.empty());
-  }
-
-  useDriver("no-such-driver");
-  MixerAudio missing(log(), MixerAudio::Opening::Background);
-  missing.setListenerVolume(0.5f);
-  EXPECT_TRUE(lines.empty()) << "the opening's line waits for the game's thread";
-  missing.settle();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("the game runs without sound"), std::string::npos) << lines[0];
-  EXPECT_TRUE(missing.silent());
-  EXPECT_EQ(missing.masterVolume(), 64);
-  EXPECT_EQ(lines.size(), 1u);
-}
-
 // The mixing itself, without a device: what each frame of the output holds.
 PcmClip constantClip(int16_t value, size_t frames) {
   PcmClip c;

@@ -66,36 +66,15 @@ void VoiceMixer::render(int16_t* stereo, int frames) {
 
 // ---------------------------------------------------------------- device
 
-MixerAudio::MixerAudio(LogFn log, Opening opening) : log_(std::move(log)) {
-  // SDL's start-up and hints are not safe to share with a second thread while the window opens:
-  // a background opening starts once the window is open.
-  if (opening == Opening::Background)
-    opener_ = std::thread([this] {
-      open();
-      SDL_TLSCleanup();  // SDL's per-thread error text; only its own threads free it by themselves
-    });
-  else {
-    open();
-    ready();
-  }
+MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
+  // On the main thread: SDL's start-up and hints are not safe to share with a second thread
+  // while the window opens.
+  open();
 }
 
-// Runs on the opener's thread: lines wait in openingLines_ until ready() writes them.
 void MixerAudio::open() {
-  const auto done = [this] {
-    std::lock_guard lock(opening_);
-    if (device_) {
-      mixer_->setMaster(mixVolume(volume_));
-      mixer_->setPaused(paused_);
-      channels_ = kFirstChannels;
-      SDL_PauseAudioDevice(device_, 0);
-    }
-    opened_ = true;
-  };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    openingLines_.push_back(std::string("audio: no audio system (") + SDL_GetError() +
-                            "); the game runs without sound");
-    done();
+    say(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound");
     return;
   }
   sdlAudio_ = true;
@@ -111,21 +90,18 @@ void MixerAudio::open() {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0)
-    openingLines_.push_back(std::string("audio: no audio device (") + SDL_GetError() +
-                            "); the game runs without sound");
-  done();
+  if (device_ == 0) {
+    say(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs without sound");
+    return;
+  }
+  mixer_->setMaster(mixVolume(volume_));
+  mixer_->setPaused(paused_);
+  channels_ = kFirstChannels;
+  SDL_PauseAudioDevice(device_, 0);
 }
 
-void MixerAudio::ready() const {
-  if (opener_.joinable()) opener_.join();
-  std::vector<std::string> lines;
-  lines.swap(openingLines_);
-  for (const std::string& line : lines) say(line);
-}
 
 MixerAudio::~MixerAudio() {
-  ready();
   if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -143,16 +119,13 @@ void MixerAudio::say(const std::string& line) const {
 }
 
 void MixerAudio::setListenerVolume(float volume) {
-  // Until the device is open the opening takes the volume up when it is done.
-  std::lock_guard opening(opening_);
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (!opened_ || !device_) return;
+  if (!device_) return;
   DeviceLock lock(device_);
   mixer_->setMaster(mixVolume(volume_));
 }
 
 int MixerAudio::masterVolume() const {
-  ready();
   if (!device_) return mixVolume(volume_);
   DeviceLock lock(device_);
   return mixer_->master();
@@ -168,7 +141,6 @@ const PcmClip* MixerAudio::clipOf(const std::string& clip) {
 }
 
 void MixerAudio::playOnce(const std::string& clip, float volume) {
-  ready();
   const PcmClip* const pcm = clipOf(clip);
   if (!pcm) {
     // A silent backend has no clips; only a name no backend knows is worth a line.
@@ -191,9 +163,8 @@ void MixerAudio::playOnce(const std::string& clip, float volume) {
 }
 
 void MixerAudio::pauseAll(bool paused) {
-  std::lock_guard opening(opening_);
   paused_ = paused;
-  if (!opened_ || !device_) return;
+  if (!device_) return;
   DeviceLock lock(device_);
   mixer_->setPaused(paused);
 }
@@ -204,7 +175,6 @@ void MixerAudio::setEngineHum(std::optional<float> speed) {
 }
 
 int MixerAudio::playing() const {
-  ready();
   if (!device_) return 0;
   DeviceLock lock(device_);
   return static_cast<int>(mixer_->playing());

@@ -4,21 +4,15 @@
 //
 // Without an audio device (none attached, SDL_AUDIODRIVER naming nothing usable) the game runs
 // silently: every call still works, the volume is still kept, and one log line says why.
-//
-// Opening a device can take tens of milliseconds; in the background it happens on a thread of
-// its own while the game starts. The volume and the pause are kept until it is open; a play, and
-// anything that asks about the device, waits for it.
 #include <SDL_audio.h>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/ClipSynth.h"
@@ -66,8 +60,7 @@ class MixerAudio final : public AudioOut {
   static constexpr int kMaxChannels = 256;
 
   using LogFn = std::function<void(const std::string& line)>;
-  enum class Opening { Now, Background };
-  explicit MixerAudio(LogFn log = {}, Opening opening = Opening::Now);
+  explicit MixerAudio(LogFn log = {});
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -81,12 +74,7 @@ class MixerAudio final : public AudioOut {
   // fades the hum out.
   void setEngineHum(std::optional<float> speed);
 
-  // Waits until the device is open (or known to be missing) and writes what the opening had
-  // to say to the log; on the calling thread, which must be the one that made the mixer.
-  void settle() { ready(); }
-
   bool silent() const {
-    ready();
     return device_ == 0;
   }
   bool paused() const { return paused_; }
@@ -95,7 +83,6 @@ class MixerAudio final : public AudioOut {
   // Plays that can sound at once before the mixer makes room for more (up to kMaxChannels),
   // with one more kept for the hum.
   int channels() const {
-    ready();
     return channels_;
   }
   // The master volume the device mixes with, 0..VoiceMixer::kFull.
@@ -104,7 +91,6 @@ class MixerAudio final : public AudioOut {
  private:
   static void fill(void* self, Uint8* stream, int length);
   void open();
-  void ready() const;
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
@@ -120,12 +106,6 @@ class MixerAudio final : public AudioOut {
   std::atomic<bool> humRunning_{false};
   std::set<std::string, std::less<>> unknownClips_;  // each reported once
   bool saidFull_ = false;
-  // The opening's thread writes the device's members and the lines it has to say, then sets
-  // `opened_`; volume_, paused_ and opened_ are shared with it under `opening_`.
-  mutable std::mutex opening_;
-  bool opened_ = false;
-  mutable std::thread opener_;
-  mutable std::vector<std::string> openingLines_;
 };
 
 }  // namespace rc
