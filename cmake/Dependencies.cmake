@@ -21,3 +21,10 @@ endif()
 if(RC_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Relative relocations packed: less of the program to read and patch before main().
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" rc_pack_relocs)
+if(rc_pack_relocs)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()

@@ -33,8 +33,6 @@ rc_web_target(fmt::fmt INCLUDE "${inc}/headers" DEFINE FMT_HEADER_ONLY)
 set(STB_INCLUDE_DIR "${inc}/headers/stb")
 # WebGL 2 needs no loader; the stand-in header maps the loader's include onto GLES 3.
 rc_web_target(PkgConfig::EPOXY INCLUDE "${PROJECT_SOURCE_DIR}/cmake/web/include")
-# The page packages its font file; there is nothing to ask fontconfig.
-rc_web_target(PkgConfig::FONTCONFIG INCLUDE "")
 
 # The coroutine shim, and exceptions on (script faults are caught), for every target: the
 # browser's own wasm exceptions, as JavaScript-emulated ones cost a fifth of a frame.
