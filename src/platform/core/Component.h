@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <typeinfo>
 #include <string>
 
@@ -21,6 +22,9 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
+  // Counts every change of any component's enabled flag in the process, so what is read from
+  // those flags can be kept until one changes.
+  static uint64_t switchesSoFar() { return switches_; }
 
  protected:
   virtual void enabledChanged() {}
@@ -30,6 +34,7 @@ class Component {
   GameObject* owner_ = nullptr;
   const std::type_info* type_ = nullptr;  // the most derived class, set when attached
   bool enabled_ = true;
+  static inline uint64_t switches_ = 0;
 };
 
 }  // namespace rc

@@ -81,39 +81,74 @@ VehicleSystem::~VehicleSystem() {
 // ---------------------------------------------------------------- who drives
 
 void VehicleSystem::objectLive(GameObject& object) {
+  ++changes_;
   const Camera* camera = object.get<Camera>();
   if (camera && std::none_of(cameras_.begin(), cameras_.end(), [&](const Watcher& w) { return w.object == object.id(); }))
     cameras_.push_back({object.id(), camera});
 }
 
 void VehicleSystem::objectDormant(GameObject& object) {
+  ++changes_;
   std::erase_if(cameras_, [&](const Watcher& w) { return w.object == object.id(); });
 }
 
 void VehicleSystem::componentAdded(GameObject& object, Component& component) {
+  ++changes_;
   if (dynamic_cast<Camera*>(&component)) objectLive(object);
   if (auto* setup = dynamic_cast<Vehicle*>(&component))
     if (btRigidBody* body = world_.bodyOf(object); body && !rigs_.count(keyOf(object.id())))
       create(object, *body, *setup);
 }
 
-bool VehicleSystem::isDriven(const GameObject& vehicle) const { return drives(vehicle.get<Vehicle>(), vehicle); }
+bool VehicleSystem::isDriven(const GameObject& vehicle) const {
+  gatherFollowed();
+  return drives(vehicle.get<Vehicle>(), vehicle);
+}
 
-// `setup` is the vehicle's own; a rig has it at hand, so the hot paths skip the lookup.
-bool VehicleSystem::drives(const Vehicle* setup, const GameObject& vehicle) const {
-  if (!setup || !vehicle.live()) return false;
-  if (setup->player) return true;
+// What the live, enabled cameras follow, with the objects above it. Read again only when an
+// object went live or dormant, an object was switched, added or removed, a component was
+// enabled or disabled, or an enabled camera's target differs from what was read: the frame
+// asks this several times.
+bool VehicleSystem::followedCurrent() const {
+  if (!followedKnown_ || seenChanges_ != changes_ || seenLayout_ != GameObject::layoutChangesSoFar() ||
+      seenSwitches_ != Component::switchesSoFar())
+    return false;
+  for (const Watched& w : watched_)
+    if (w.follow != w.camera->follow) return false;
+  return true;
+}
+
+void VehicleSystem::gatherFollowed() const {
+  if (!followedCurrent()) refreshFollowed();
+}
+
+// Kept out of line, so the common case above stays small enough to inline.
+[[gnu::noinline]] void VehicleSystem::refreshFollowed() const {
+  followed_.clear();
+  watched_.clear();
   for (const Watcher& w : cameras_) {
     const GameObject* o = GameObject::find(w.object);
     const Camera* cam = w.camera;
     if (!o || !cam->enabled() || !o->live()) continue;
-    for (const GameObject* t = GameObject::find(cam->follow); t; t = t->parent())
-      if (t == &vehicle) return true;
+    watched_.push_back({cam, cam->follow});
+    for (const GameObject* t = GameObject::find(cam->follow); t; t = t->parent()) followed_.push_back(t);
   }
-  return false;
+  followedKnown_ = true;
+  seenChanges_ = changes_;
+  seenLayout_ = GameObject::layoutChangesSoFar();
+  seenSwitches_ = Component::switchesSoFar();
+}
+
+// `setup` is the vehicle's own; a rig has it at hand, so the hot paths skip the lookup.
+// Reads what gatherFollowed() found.
+bool VehicleSystem::drives(const Vehicle* setup, const GameObject& vehicle) const {
+  if (!setup || !vehicle.live()) return false;
+  if (setup->player) return true;
+  return std::find(followed_.begin(), followed_.end(), &vehicle) != followed_.end();
 }
 
 std::vector<GameObject*> VehicleSystem::driven() const {
+  gatherFollowed();
   std::vector<GameObject*> out;
   for (Rig* r : list_)
     if (GameObject* o = GameObject::find(r->owner); o && drives(r->setup, *o)) out.push_back(o);
@@ -121,6 +156,7 @@ std::vector<GameObject*> VehicleSystem::driven() const {
 }
 
 GameObject* VehicleSystem::drivenVehicle(Vehicle** setup) const {
+  gatherFollowed();
   for (Rig* r : list_)
     if (GameObject* o = GameObject::find(r->owner); o && drives(r->setup, *o)) {
       if (setup) *setup = r->setup;
@@ -189,6 +225,7 @@ void VehicleSystem::bodyTeleported(GameObject& owner, btRigidBody&) {
 // ---------------------------------------------------------------- per step
 
 void VehicleSystem::beforeStep(double dt) {
+  gatherFollowed();  // driving a rig switches no camera, target or object
   for (Rig* r : list_) {
     GameObject* o = GameObject::find(r->owner);
     if (!o) continue;

@@ -52,6 +52,9 @@ class VehicleSystem final : public PhysicsExtension {
 
  private:
   struct Rig;
+  bool followedCurrent() const;
+  void gatherFollowed() const;
+  void refreshFollowed() const;
   bool drives(const Vehicle* setup, const GameObject& vehicle) const;
   void create(GameObject& owner, btRigidBody& body, Vehicle& setup);
   void drive(Rig& rig, GameObject& owner, float dt);
@@ -65,6 +68,16 @@ class VehicleSystem final : public PhysicsExtension {
     const Camera* camera;  // the object's, which stays with it for its life
   };
   std::vector<Watcher> cameras_;  // live objects with a camera
+  // What gatherFollowed() found, and what it was found from.
+  struct Watched {
+    const Camera* camera;  // enabled, on a live object
+    ObjectId follow;       // its target then
+  };
+  mutable std::vector<Watched> watched_;
+  mutable std::vector<const GameObject*> followed_;
+  mutable bool followedKnown_ = false;
+  mutable uint64_t seenChanges_ = 0, seenLayout_ = 0, seenSwitches_ = 0;
+  uint64_t changes_ = 0;  // objects gone live or dormant, components added
   // The player's axes in the engine's input, found once.
   size_t steerAxis_, throttleAxis_, handbrakeAxis_;
 };

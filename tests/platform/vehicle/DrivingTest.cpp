@@ -205,6 +205,28 @@ TEST_F(DrivingTest, OnlyTheVehicleACameraFollowsTakesTheControls) {
   EXPECT_EQ(layer.vehicles.drivenVehicle(), nullptr);
 }
 
+// Who drives is read between steps too: each change shows at once.
+TEST_F(DrivingTest, WhoDrivesAnswersEveryChangeOfTheCameraAtOnce) {
+  GameObject& a = truck("A", {-10.0f, 0.0f, 0.0f}, false);
+  GameObject& b = truck("B", {10.0f, 0.0f, 0.0f}, false);
+  GameObject& cam = engine.createObject("DriveCam");
+  Camera& camera = cam.add<Camera>();
+  camera.follow = a.id();
+  run(0.1);
+  EXPECT_EQ(layer.vehicles.drivenVehicle(), &a);
+  camera.setEnabled(false);
+  EXPECT_EQ(layer.vehicles.drivenVehicle(), nullptr);
+  EXPECT_FALSE(layer.vehicles.isDriven(a));
+  GameObject& seat = engine.createObject("Seat", &b);
+  camera.follow = seat.id();  // a part of the vehicle
+  camera.setEnabled(true);
+  EXPECT_EQ(layer.vehicles.drivenVehicle(), &b);
+  camera.follow = a.id();
+  EXPECT_EQ(layer.vehicles.driven(), std::vector<GameObject*>{&a});
+  camera.follow = ObjectId{};
+  EXPECT_EQ(layer.vehicles.drivenVehicle(), nullptr);
+}
+
 TEST_F(DrivingTest, OnlyLiveVehiclesAreInTheWorld) {
   GameObject& a = truck("A", {-10.0f, 0.0f, 0.0f});
   GameObject& b = truck("B", {10.0f, 0.0f, 0.0f});
