@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneExpander.h"
 #include "platform/scene/SceneLimits.h"
@@ -235,9 +239,24 @@ class FolderSource final : public SceneSource {
   std::map<std::string, Cached> cache_;       // by file, so names sharing one file share it
 };
 
+// A scene going frees most of what its load made at the top of the heap, and glibc hands that
+// back to the system; the next load then faults every page of it in again. Keeping a few MiB at
+// the top lets loads, retries and the next level reuse it. Process-wide, set once by the first
+// scene folder opened, which the game and its benchmarks both do.
+void keepHeapTop() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    constexpr int kTopPad = 4 << 20;
+    return mallopt(M_TOP_PAD, kTopPad) == 1;
+  }();
+  (void)kept;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SceneSource> openSceneFolder(const std::filesystem::path& folder) {
+  keepHeapTop();
   return std::make_unique<FolderSource>(folder);
 }
 
