@@ -242,7 +242,8 @@ class FolderSource final : public SceneSource {
 // A scene going frees most of what its load made at the top of the heap, and glibc hands that
 // back to the system; the next load then faults every page of it in again. Keeping a few MiB at
 // the top lets loads, retries and the next level reuse it. Process-wide, set once by the first
-// scene folder opened, which the game and its benchmarks both do.
+// scene folder opened, which the game and its benchmarks both do. It also stops glibc raising
+// its mmap threshold as large blocks are freed.
 void keepHeapTop() {
 #if defined(__GLIBC__)
   static const bool kept = [] {
