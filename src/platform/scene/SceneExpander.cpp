@@ -83,13 +83,25 @@ json share(const json& v) {
 }
 
 // Every shared value inside `v` copied in, so that readers see plain values.
+// Walks the containers directly: most values hold nothing shared, and only numbers and binaries
+// can stand for a shared value.
 void settle(json& v) {
-  if (isShared(v)) {
-    const json& target = real(v);
-    v = target;
-    settle(v);
-  } else if (v.is_structured()) {
-    for (json& e : v) settle(e);
+  switch (v.type()) {
+    case json::value_t::object:
+      for (auto& member : v.get_ref<json::object_t&>()) settle(member.second);
+      return;
+    case json::value_t::array:
+      for (json& e : v.get_ref<json::array_t&>()) settle(e);
+      return;
+    case json::value_t::number_float:
+    case json::value_t::binary:
+      if (const json* target = sharedTarget(v)) {
+        v = *target;
+        settle(v);
+      }
+      return;
+    default:
+      return;
   }
 }
 

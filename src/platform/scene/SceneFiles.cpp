@@ -1,10 +1,17 @@
 #include "platform/scene/SceneFiles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <system_error>
+
+#include <sys/stat.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneExpander.h"
@@ -49,8 +56,9 @@ class FolderSource final : public SceneSource {
     if (entry == files_.end()) throw SceneError(buildFile_ + ": scenes: no scene named \"" + name + "\"");
     const fs::path path = folder_ / entry->second.file;
     const std::string shown = path.generic_string();
+    realFolders_.clear();  // a folder may have become a symlink since the last load
     std::error_code ec;
-    fs::path real = fs::canonical(path, ec);
+    fs::path real = resolve(entry->second.file, path, ec);
     if (ec) real = path;  // missing: reading it says so
     else if (!inside(real, realFolder()))
       fail(entry->second.key, outside(entry->second.file, real));
@@ -112,6 +120,32 @@ class FolderSource final : public SceneSource {
     return realFolder_;
   }
 
+  // fs::canonical(folder_ / rel), without its look at every folder above the scene folder, which
+  // is resolved once. Only names of plain parts that are no symlinks are resolved here; anything
+  // else goes to fs::canonical. Folders seen to be real folders are kept for one load.
+  fs::path resolve(const fs::path& rel, const fs::path& full, std::error_code& ec) {
+    ec.clear();
+    if (rel.empty()) return fs::canonical(full, ec);
+    fs::path real;
+    try {
+      real = realFolder();
+    } catch (const SceneError&) {
+      return fs::canonical(full, ec);
+    }
+    const auto last = std::prev(rel.end());
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
+      if (part->empty() || *part == "." || *part == ".." || part->has_root_path()) return fs::canonical(full, ec);
+      real /= *part;
+      const bool folder = part != last;
+      if (folder && realFolders_.count(real.native())) continue;
+      struct stat st {};
+      if (::lstat(real.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || (folder && !S_ISDIR(st.st_mode)))
+        return fs::canonical(full, ec);
+      if (folder) realFolders_.insert(real.native());
+    }
+    return real;
+  }
+
   std::string outside(const fs::path& rel, const fs::path& real) const {
     return "must name a file inside " + folder_.generic_string() + " (" + rel.generic_string() + " leads to " +
            real.generic_string() + ")";
@@ -133,7 +167,7 @@ class FolderSource final : public SceneSource {
       const fs::path file = folder_ / rel;
       const std::string fileShown = file.generic_string();
       std::error_code ec;
-      const fs::path real = fs::canonical(file, ec);
+      const fs::path real = resolve(rel, file, ec);
       if (ec) bad(key, "no file " + fileShown);
       if (!inside(real, realFolder())) bad(key, outside(rel, real));
       json root = read(real, fileShown, files);
@@ -152,7 +186,7 @@ class FolderSource final : public SceneSource {
     const fs::path path = folder_ / "build.json";
     buildFile_ = path.generic_string();
     std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
+    const fs::path real = resolve("build.json", path, ec);
     if (!ec && !inside(real, realFolder()))
       throw SceneError(buildFile_ + ": " + outside("build.json", real));
     scene::FileStamp seen;
@@ -200,13 +234,30 @@ class FolderSource final : public SceneSource {
     std::string key;   // the build list entry, for messages
   };
   fs::path realFolder_;
+  std::set<std::string> realFolders_;  // inside realFolder_, no symlinks, seen this load
   std::map<std::string, Listed> files_;  // by scene name
   std::map<std::string, Cached> cache_;       // by file, so names sharing one file share it
 };
 
+// A scene going frees most of what its load made at the top of the heap, and glibc hands that
+// back to the system; the next load then faults every page of it in again. Keeping a few MiB at
+// the top lets loads, retries and the next level reuse it. Process-wide, set once by the first
+// scene folder opened, which the game and its benchmarks both do. It also stops glibc raising
+// its mmap threshold as large blocks are freed.
+void keepHeapTop() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    constexpr int kTopPad = 4 << 20;
+    return mallopt(M_TOP_PAD, kTopPad) == 1;
+  }();
+  (void)kept;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<SceneSource> openSceneFolder(const std::filesystem::path& folder) {
+  keepHeapTop();
   return std::make_unique<FolderSource>(folder);
 }
 

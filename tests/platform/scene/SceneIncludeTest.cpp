@@ -165,6 +165,27 @@ TEST(SceneFolderBounds, FilesThatLeadOutsideTheFolderAreRefusedByEntry) {
   }
 }
 
+TEST(SceneFolderLinks, AFolderTurnedIntoASymlinkIsCheckedAgainOnTheNextLoad) {
+  TempFolder root;
+  const fs::path scenes = root.path() / "scenes";
+  fs::create_directories(scenes / "parts");
+  fs::create_directories(root.path() / "outside");
+  root.write("scenes/build.json", R"({"scenes": ["Game"]})");
+  root.write("scenes/Game.json", R"({"include": ["parts/x.json"]})");
+  root.write("scenes/parts/x.json", R"({"objects": [{"name": "First"}]})");
+  root.write("outside/x.json", R"({"objects": [{"name": "Secret"}]})");
+  Engine engine;
+  engine.setSceneSource(openSceneFolder(scenes));
+  ASSERT_TRUE(engine.loadSceneNow("Game"));
+
+  fs::remove_all(scenes / "parts");
+  fs::create_directory_symlink("../outside", scenes / "parts");
+  std::string error;
+  EXPECT_FALSE(engine.loadSceneNow("Game", &error));
+  EXPECT_NE(error.find("include[0]: must name a file inside"), std::string::npos) << error;
+  EXPECT_EQ(engine.findPath("Secret"), nullptr);
+}
+
 TEST_F(SceneIncludeTest, AnEditedIncludedFileIsReadAgain) {
   dir.write("Game.json", R"({"include": ["parts/x.json"]})");
   dir.write("parts/x.json", R"({"objects": [{"name": "First"}]})");
