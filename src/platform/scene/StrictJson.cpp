@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -139,8 +140,19 @@ class QuickReader {
   }
 
  private:
+  // Byte classes, so that the loops over indentation and texts test one table entry a byte.
+  enum : unsigned char { kSpace = 1, kPlain = 2 };
+  static constexpr auto kClass = [] {
+    std::array<unsigned char, 256> c{};
+    c[' '] = c['\n'] = c['\r'] = c['\t'] = kSpace;
+    for (int b = 0x20; b < 0x80; ++b)
+      if (b != '"' && b != '\\') c[static_cast<size_t>(b)] |= kPlain;
+    return c;
+  }();
+  static bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+
   void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ != end_ && is(*p_, kSpace)) ++p_;
   }
 
   bool literal(const char* word, size_t n) {
@@ -286,6 +298,7 @@ class QuickReader {
     ++p_;
     const char* run = p_;
     for (;;) {
+      while (p_ != end_ && is(*p_, kPlain)) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -298,10 +311,6 @@ class QuickReader {
       if (c < 0x20) return false;
       if (c >= 0x80) {
         if (!utf8()) return false;
-        continue;
-      }
-      if (c != '\\') {
-        ++p_;
         continue;
       }
       out.append(run, p_);
