@@ -223,11 +223,14 @@ class QuickReader {
   }
 
   // Elements gather on a stack shared by every level, so that each array is made once at its
-  // size instead of growing an element at a time.
+  // size instead of growing an element at a time. They are read in place on the stack: the
+  // containers being filled are held by their own storage, which stays where it is when the
+  // stack grows and moves the values that own it.
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::array();
+    auto& items = out.template get_ref<typename json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
@@ -235,9 +238,7 @@ class QuickReader {
     }
     const size_t base = pending_.size();
     for (;;) {
-      json element;
-      if (!value(element, depth)) return false;
-      pending_.push_back(std::move(element));
+      if (!value(pending_.emplace_back(), depth)) return false;
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == ']') {
@@ -248,7 +249,6 @@ class QuickReader {
       ++p_;
       skipSpace();
     }
-    auto& items = out.template get_ref<typename json::array_t&>();
     items.reserve(pending_.size() - base);
     for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
     pending_.resize(base);
