@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -139,8 +140,19 @@ class QuickReader {
   }
 
  private:
+  // Byte classes, so that the loops over indentation and texts test one table entry a byte.
+  enum : unsigned char { kSpace = 1, kPlain = 2 };
+  static constexpr auto kClass = [] {
+    std::array<unsigned char, 256> c{};
+    c[' '] = c['\n'] = c['\r'] = c['\t'] = kSpace;
+    for (int b = 0x20; b < 0x80; ++b)
+      if (b != '"' && b != '\\') c[static_cast<size_t>(b)] |= kPlain;
+    return c;
+  }();
+  static bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+
   void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ != end_ && is(*p_, kSpace)) ++p_;
   }
 
   bool literal(const char* word, size_t n) {
@@ -211,11 +223,14 @@ class QuickReader {
   }
 
   // Elements gather on a stack shared by every level, so that each array is made once at its
-  // size instead of growing an element at a time.
+  // size instead of growing an element at a time. They are read in place on the stack: the
+  // containers being filled are held by their own storage, which stays where it is when the
+  // stack grows and moves the values that own it.
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
     out = json::array();
+    auto& items = out.template get_ref<typename json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
@@ -223,9 +238,7 @@ class QuickReader {
     }
     const size_t base = pending_.size();
     for (;;) {
-      json element;
-      if (!value(element, depth)) return false;
-      pending_.push_back(std::move(element));
+      if (!value(pending_.emplace_back(), depth)) return false;
       skipSpace();
       if (p_ == end_) return false;
       if (*p_ == ']') {
@@ -236,7 +249,6 @@ class QuickReader {
       ++p_;
       skipSpace();
     }
-    auto& items = out.template get_ref<typename json::array_t&>();
     items.reserve(pending_.size() - base);
     for (size_t i = base; i < pending_.size(); ++i) items.push_back(std::move(pending_[i]));
     pending_.resize(base);
@@ -286,6 +298,7 @@ class QuickReader {
     ++p_;
     const char* run = p_;
     for (;;) {
+      while (p_ != end_ && is(*p_, kPlain)) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -298,10 +311,6 @@ class QuickReader {
       if (c < 0x20) return false;
       if (c >= 0x80) {
         if (!utf8()) return false;
-        continue;
-      }
-      if (c != '\\') {
-        ++p_;
         continue;
       }
       out.append(run, p_);
