@@ -24,6 +24,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../tests/web/lib/server.js';
 import { launchBrowser } from '../../tests/web/lib/browser.js';
+import { waitForExit } from '../../tests/web/lib/game.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const args = process.argv.slice(2);
@@ -102,7 +103,7 @@ async function mainThreadOfPlay(page, url) {
   const complete = new Promise((resolve) => Tracing.tracingComplete(resolve));
   await Tracing.start({ traceConfig: { includedCategories: ['toplevel', 'devtools.timeline'] }, transferMode: 'ReportEvents' });
   await page.goto(url);
-  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", { timeout: 300000, interval: 20 });
+  await waitForExit(page, { timeout: 300000, interval: 20 });
   const code = await page.evaluate('roadcrew.exitCode');
   const frames = await page.evaluate('roadcrew.frames');
   await Tracing.end();
@@ -147,7 +148,7 @@ try {
     for (let r = 0; r < runs; r++) {
       const page = await browser.newPage();
       await page.goto(`${url}&plays=${plays}`);
-      await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", { timeout: 600000, interval: 20 });
+      await waitForExit(page, { timeout: 600000, interval: 20 });
       const code = await page.evaluate('roadcrew.exitCode');
       if (code !== 0) throw new Error(`level ${n}: the playbook ended with ${code}`);
       const done = await page.evaluate('roadcrew.plays');

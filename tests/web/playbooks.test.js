@@ -2,7 +2,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import os from 'node:os';
-import { startSession, trace, faults } from './lib/game.js';
+import { startSession, trace, faults, waitForExit, consoleLines } from './lib/game.js';
 
 const levels = Array.from({ length: 11 }, (_, i) => i);
 // Each level gets its own browser; a few at a time share the cores.
@@ -15,9 +15,7 @@ test('every level\'s playbook passes in the browser', { concurrency: jobs, timeo
       tt.after(() => s.close());
       const { page } = s;
       await page.goto(s.url(`autoplay=${n}&trace=1`));
-      await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", {
-        timeout: 280000, what: `the playbook of level index ${n} to end`,
-      });
+      await waitForExit(page, { timeout: 280000, what: `the playbook of level index ${n} to end` });
       const lines = await trace(page);
       const state = await page.evaluate('({ state: roadcrew.state, exitCode: roadcrew.exitCode })');
       const tail = lines.slice(-5).map((l) => JSON.stringify(l)).join('\n');
@@ -54,12 +52,9 @@ test('a script fault is caught in the browser and the game goes on', { timeout: 
       Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
     } });`,
   });
-  const said = [];
-  page.client.Runtime.consoleAPICalled(({ args }) => said.push(args.map((a) => a.value ?? '').join(' ')));
+  const said = consoleLines(page);
   await page.goto(s.url('scene=Mode&scenario=/fault.json'));
-  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", {
-    timeout: 100000, what: 'the scenario to end',
-  });
+  await waitForExit(page, { timeout: 100000, what: 'the scenario to end' });
   const state = await page.evaluate('({ state: roadcrew.state, exitCode: roadcrew.exitCode })');
   assert.deepEqual(state, { state: 'exited', exitCode: 0 }, said.join('\n'));
   assert.ok(said.includes('fault in Garage.Right on Garage: VehiclePrice[1] is outside the list of 0 entries'), said.join('\n'));
@@ -72,12 +67,9 @@ test('a playbook played three times in one page plays the same each time', { tim
   const s = await startSession();
   t.after(() => s.close());
   const { page } = s;
-  const said = [];
-  page.client.Runtime.consoleAPICalled(({ args }) => said.push(args.map((a) => a.value ?? '').join(' ')));
+  const said = consoleLines(page);
   await page.goto(s.url('scenario=/scenes/playbooks/level0.json&store=memory&plays=3'));
-  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", {
-    timeout: 150000, what: 'the three plays to end',
-  });
+  await waitForExit(page, { timeout: 150000, what: 'the three plays to end' });
   const run = await page.evaluate('({ state: roadcrew.state, exitCode: roadcrew.exitCode, plays: roadcrew.plays, frames: roadcrew.frames })');
   assert.deepEqual({ state: run.state, exitCode: run.exitCode }, { state: 'exited', exitCode: 0 }, said.join('\n'));
   assert.equal(run.plays.length, 3);

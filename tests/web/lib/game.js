@@ -52,6 +52,19 @@ export async function waitForMenu(page, timeout = 60000) {
   });
 }
 
+// Waits until the game's run has ended, passed or not.
+// Options as page.waitFor's (timeout, what, interval).
+export async function waitForExit(page, options) {
+  await page.waitFor("window.roadcrew && (roadcrew.state === 'exited' || roadcrew.state === 'error')", options);
+}
+
+// The page's console lines from now on, as text, in an array that fills as they come.
+export function consoleLines(page) {
+  const said = [];
+  page.client.Runtime.consoleAPICalled(({ args }) => said.push(args.map((a) => a.value ?? '').join(' ')));
+  return said;
+}
+
 // The trace lines seen so far (the page runs with trace=1), parsed; from the index FROM on.
 export async function trace(page, from = 0) {
   const lines = await page.evaluate(`(window.roadcrew && roadcrew.trace || []).slice(${from})`);
