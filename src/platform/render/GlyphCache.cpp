@@ -100,11 +100,10 @@ float FontFace::kerning(char32_t left, char32_t right) {
   if (it != kernings_.end()) return it->second;
   const FT_Face font = sized();
   FT_Vector delta{0, 0};
-  // Byte order marks never kern.
-  const FT_UInt bomA = FT_Get_Char_Index(font, 0xFEFF), bomB = FT_Get_Char_Index(font, 0xFFFE);
-  const FT_UInt l = glyphIndex(left), r = glyphIndex(right);
-  const auto isBom = [&](char32_t c, FT_UInt i) { return (c == 0xFEFF && i == bomA) || (c == 0xFFFE && i == bomB); };
-  if (!isBom(left, l) && !isBom(right, r) && FT_Get_Kerning(font, l, r, FT_KERNING_DEFAULT, &delta) != 0)
+  // Byte order marks the font has never kern.
+  const auto bom = [&](char32_t c) { return (c == 0xFEFF || c == 0xFFFE) && FT_Get_Char_Index(font, c) != 0; };
+  if (!bom(left) && !bom(right) &&
+      FT_Get_Kerning(font, glyphIndex(left), glyphIndex(right), FT_KERNING_DEFAULT, &delta) != 0)
     delta.x = 0;
   return kernings_[pair] = static_cast<float>(delta.x >> 6);
 }
