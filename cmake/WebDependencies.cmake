@@ -22,7 +22,7 @@ endfunction()
 
 find_package(Threads)
 rc_web_target(SDL2::SDL2 INCLUDE "${inc}/SDL2" LINK "${lib}/libSDL2.a")
-rc_web_target(SDL2_ttf::SDL2_ttf INCLUDE "${inc}/SDL2" LINK "${lib}/libSDL2_ttf.a;${lib}/libfreetype.a;SDL2::SDL2")
+rc_web_target(Freetype::Freetype INCLUDE "${inc}/freetype2" LINK "${lib}/libfreetype.a")
 rc_web_target(PkgConfig::BULLET INCLUDE "${inc}/bullet"
   LINK "${lib}/libBulletDynamics.a;${lib}/libBulletCollision.a;${lib}/libLinearMath.a")
 rc_web_target(ZLIB::ZLIB INCLUDE "${inc}/zlib" LINK "${lib}/libz.a")

@@ -8,7 +8,7 @@ packages=(
   # build tools
   cmake g++ make ninja-build pkg-config git
   # libraries
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libbullet-dev
+  libsdl2-dev libfreetype-dev libepoxy-dev libglm-dev libbullet-dev
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev libfontconfig-dev zlib1g-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

@@ -151,19 +151,11 @@ dep_freetype() {
   cp -r "$1/include/." "$prefix/include/freetype2/"
 }
 
-dep_ttf() {
-  emcc -O2 -c "$1/SDL_ttf.c" -o "$1/SDL_ttf.o" -DTTF_USE_HARFBUZZ=0 \
-    -I"$prefix/include/SDL2" -I"$prefix/include/freetype2"
-  emar rcs "$prefix/lib/libSDL2_ttf.a" "$1/SDL_ttf.o"
-  cp "$1/SDL_ttf.h" "$prefix/include/SDL2/"
-}
-
 t_deps=$SECONDS
 build_dep libsdl2 dep_sdl2
 build_dep bullet dep_bullet
 build_dep zlib dep_zlib
 build_dep freetype dep_freetype
-build_dep libsdl2-ttf dep_ttf
 say "dependencies ready ($((SECONDS - t_deps)) s)"
 
 # Header-only libraries from their Debian packages, copied so the host's /usr/include never is

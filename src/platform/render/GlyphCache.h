@@ -1,5 +1,5 @@
 #pragma once
-// Glyphs of DejaVu Sans rendered by SDL2_ttf once per style, pixel size and character, and
+// Glyphs of DejaVu Sans rendered by FreeType once per style, pixel size and character, and
 // packed into atlas textures (one channel of coverage). Faces and pages stay until the cache
 // outgrows its budget (many window sizes in a row); trim() then starts it afresh between frames.
 // Each style's font is opened once and set to a face's size when that face asks the font
@@ -16,7 +16,8 @@
 #include "platform/render/FontFiles.h"
 #include "platform/render/TextLayout.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
 
 namespace rc {
 
@@ -26,6 +27,13 @@ struct Glyph {
   Vec2 size{0.0f};    // pixels
   Vec2 offset{0.0f};  // of the ink's top-left from the pen at the line's top
   float advance = 0.0f;
+};
+
+// A glyph's ink as rendered, before it goes into a page: one byte of coverage a pixel.
+struct GlyphInk {
+  int width = 0, height = 0;  // 0: no ink
+  int left = 0, top = 0;      // as Glyph::offset
+  std::vector<uint8_t> coverage;
 };
 
 class GlyphCache;
@@ -38,17 +46,21 @@ class FontFace final : public FontMetrics {
   float lineHeight() const { return lineSkip_; }
   float height() const { return height_; }
   const Glyph& glyph(char32_t c);
+  // Renders without keeping anything or touching GL.
+  GlyphInk ink(char32_t c);
 
  private:
   friend class GlyphCache;
   FontFace(GlyphCache& cache, bool bold, int pixelSize);
   // The style's font at this face's size.
-  TTF_Font* sized();
-  char32_t drawable(char32_t c);
+  FT_Face sized();
+  // The font's glyph for c, or for what stands in for it.
+  unsigned glyphIndex(char32_t c);
 
   GlyphCache& cache_;
   bool bold_;
   int pixelSize_;
+  int ascent_ = 0;
   float lineSkip_ = 0.0f;
   float height_ = 0.0f;
   std::unordered_map<char32_t, Glyph> glyphs_;
@@ -64,7 +76,7 @@ class GlyphCache {
   static constexpr size_t kMaxPages = 24;
   static constexpr size_t kMaxFaces = 24;
 
-  // Opens SDL2_ttf; throws std::runtime_error when the font files cannot be opened.
+  // Opens both font files; throws std::runtime_error when they cannot be opened.
   explicit GlyphCache(FontFiles files);
   ~GlyphCache();
   GlyphCache(const GlyphCache&) = delete;
@@ -83,12 +95,13 @@ class GlyphCache {
     GLuint texture = 0;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
   };
-  Glyph pack(TTF_Font* font, char32_t c, float advance);
+  Glyph pack(const GlyphInk& ink, float advance);
   void clear();
-  TTF_Font* font(bool bold, int pixelSize);
+  FT_Face font(bool bold, int pixelSize);
 
   FontFiles files_;
-  TTF_Font* fonts_[2] = {nullptr, nullptr};  // regular, bold
+  FT_Library library_ = nullptr;
+  FT_Face fonts_[2] = {nullptr, nullptr};  // regular, bold
   int fontSizes_[2] = {0, 0};
   std::map<std::pair<bool, int>, std::unique_ptr<FontFace>> faces_;
   std::vector<Page> pages_;

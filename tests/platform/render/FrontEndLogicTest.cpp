@@ -1,6 +1,7 @@
 // The parts of the front end that need no window: frame pacing, the camera rig, text layout,
 // the on-screen driving pads and what the browser may be handed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -315,6 +316,100 @@ TEST(GlyphCacheTest, FacesAskedInTurnsMeasureAsFaceAlone) {
   }
   // Sizes differ, so the faces really are apart.
   EXPECT_NE(inTurns[0].advances, inTurns[2].advances);
+}
+
+// DejaVu Sans as the game has always drawn it (light hinting, whole-pixel advances, the font's
+// own kerning), so a change of how glyphs are loaded or rendered shows here first.
+TEST(GlyphCacheTest, DejaVuSansMeasuresAndRendersAsItAlwaysHas) {
+  struct Ink {
+    char32_t c;
+    int width, height, left, top;
+    long coverage;  // sum over the ink
+  };
+  struct Case {
+    bool bold;
+    int px;
+    float lineHeight, height, advanceW, kernAV, kernTo;
+    std::vector<Ink> inks;
+  };
+  const Case cases[] = {
+      {false, 16, 19, 19, 16, -1, -2, {{U'g', 9, 12, 0, 6, 11393}, {U'j', 4, 15, -1, 3, 5371}, {U'\u25B2', 13, 13, 0, 4, 19092}}},
+      {true, 16, 19, 19, 18, -1, -1, {{U'g', 11, 12, 0, 6, 19456}, {U'\u00C5', 13, 15, 0, 0, 21251}}},
+      {false, 40, 47, 47, 40, -3, -7, {{U'g', 20, 32, 2, 15, 72661}, {U'j', 9, 40, -1, 7, 34659}}},
+      {true, 9, 11, 11, 10, 0, 0, {{U'g', 6, 7, 0, 4, 6157}, {U'\u00C5', 7, 8, 0, 1, 6456}}},
+  };
+  GlyphCache cache(findDejaVuSans());
+  for (const Case& c : cases) {
+    FontFace& face = cache.face(c.bold, c.px);
+    SCOPED_TRACE(std::string(c.bold ? "bold " : "regular ") + std::to_string(c.px));
+    EXPECT_EQ(face.lineHeight(), c.lineHeight);
+    EXPECT_EQ(face.height(), c.height);
+    EXPECT_EQ(face.advance(U'W'), c.advanceW);
+    EXPECT_EQ(face.kerning(U'A', U'V'), c.kernAV);
+    EXPECT_EQ(face.kerning(U'T', U'o'), c.kernTo);
+    for (const Ink& want : c.inks) {
+      const GlyphInk ink = face.ink(want.c);
+      long sum = 0;
+      for (uint8_t v : ink.coverage) sum += v;
+      EXPECT_EQ(ink.width, want.width) << static_cast<unsigned>(want.c);
+      EXPECT_EQ(ink.height, want.height) << static_cast<unsigned>(want.c);
+      EXPECT_EQ(ink.left, want.left) << static_cast<unsigned>(want.c);
+      EXPECT_EQ(ink.top, want.top) << static_cast<unsigned>(want.c);
+      EXPECT_EQ(sum, want.coverage) << static_cast<unsigned>(want.c);
+    }
+  }
+}
+
+// What the font lacks draws as its replacement character; a tab is a space; format characters
+// the font has glyphs for (a soft hyphen) draw nothing but keep their advance.
+TEST(GlyphCacheTest, StandInsForMissingTabsAndInvisibleCharacters) {
+  GlyphCache cache(findDejaVuSans());
+  FontFace& face = cache.face(false, 24);
+  const GlyphInk replacement = face.ink(U'\uFFFD');
+  ASSERT_GT(replacement.width, 0);
+  for (char32_t missing : {U'\u3042', static_cast<char32_t>(0x10FFFD)}) {
+    const GlyphInk ink = face.ink(missing);
+    EXPECT_EQ(ink.coverage, replacement.coverage);
+    EXPECT_EQ(ink.left, replacement.left);
+    EXPECT_EQ(face.advance(missing), face.advance(U'\uFFFD'));
+  }
+  EXPECT_EQ(face.advance(U'\t'), face.advance(U' '));
+  EXPECT_EQ(face.ink(U'\t').width, 0);
+  EXPECT_GT(face.ink(U'-').width, 0);
+  EXPECT_EQ(face.ink(U'\u00AD').width, 0);
+  EXPECT_GT(face.advance(U'\u00AD'), 0.0f);
+  EXPECT_EQ(face.ink(U'\uFEFF').width, 0);
+}
+
+// A font file that is missing or not a font stops the start with the file's name and why.
+TEST(GlyphCacheTest, BadFontFilesAreClearErrors) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rc_fonts_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const FontFiles good = findDejaVuSans();
+  const std::string missing = (dir / "missing.ttf").string();
+  const std::string garbage = (dir / "garbage.ttf").string();
+  std::ofstream(garbage) << "these bytes are no font at all, not even close\n";
+  struct Case {
+    FontFiles files;
+    std::string path, why;
+  };
+  const Case cases[] = {
+      {{missing, good.bold}, missing, "No such file or directory"},
+      {{good.regular, garbage}, garbage, "not a font file"},
+      {{dir.string(), good.bold}, dir.string(), ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      GlyphCache cache(c.files);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("cannot open the font " + c.path + ": "), std::string::npos) << what;
+      EXPECT_NE(what.find(c.why), std::string::npos) << what;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TextLayoutTest, WrapsAtSpacesBreaksLongWordsAndKeepsNewlines) {
