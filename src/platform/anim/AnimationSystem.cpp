@@ -34,6 +34,7 @@ void AnimationSystem::remove(Animator& animator) {
 }
 
 void AnimationSystem::animate(double scaledDt) {
+  if (running_.empty()) return;
   // Advancing runs no game code, so the list cannot change under the loop.
   for (Animator* a : running_) a->advance(scaledDt);
   auto idle = [](Animator* a) {

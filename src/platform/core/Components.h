@@ -45,6 +45,7 @@ class RigidBody final : public Component {
   // For the physics layer: which values scripts changed since the last sync.
   enum : uint32_t { kDirtyMass = 1, kDirtyDrag = 2, kDirtyKinematic = 4, kDirtyVelocity = 8, kDirtyGravity = 16 };
   uint32_t takeDirty() { return std::exchange(dirty_, 0u); }
+  bool dirty() const { return dirty_ != 0; }
   void setVelocityFromPhysics(Vec3 v, Vec3 w) { velocity_ = v; angularVelocity_ = w; }
 
  private:

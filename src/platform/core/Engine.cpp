@@ -204,6 +204,7 @@ void Engine::unregisterScript(Script& script) {
     if (script.hooks_ & (1u << h)) {
       hookLists_[h].scripts[script.hookIndex_[h]] = nullptr;
       ++hookLists_[h].removed;
+      hookGapsAdded_ = true;
     }
   auto it = std::find(pendingStarts_.begin(), pendingStarts_.end(), &script);
   if (it != pendingStarts_.end()) *it = nullptr;
@@ -394,6 +395,12 @@ void Engine::step(double unscaledDt) {
   atSafePoint_ = false;
   applyDestroys();
   trace_.flush();
+  if (hookGapsAdded_) closeHookGaps();
+}
+
+// A list left with its gaps keeps them until more are made: meanwhile it only grows.
+void Engine::closeHookGaps() {
+  hookGapsAdded_ = false;
   for (size_t h = 0; h < std::size(hookLists_); ++h) {
     HookList& l = hookLists_[h];
     // Gaps cost every frame after, so a list closes them soon; a long one waits for more.

@@ -160,6 +160,7 @@ class Engine {
   void runFixedSteps();
   void runFrameHooks();
   void runLateHooks();
+  void closeHookGaps();
   void applyPendingLoad();
   void applyDestroys();
   void destroyNow(GameObject& object);
@@ -191,6 +192,7 @@ class Engine {
   };
   static constexpr size_t kFrameList = 0, kPhysicsList = 1, kLateList = 2;
   HookList hookLists_[3];
+  bool hookGapsAdded_ = false;  // since the lists were last looked at for closing
   std::vector<Script*> pendingStarts_;
   std::vector<ObjectId> pendingDestroy_;
   std::deque<std::function<void()>> events_;

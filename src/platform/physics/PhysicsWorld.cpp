@@ -224,8 +224,11 @@ void PhysicsWorld::sync() {
   // would cost more than the rest of our step. Bodies and volumes leave the world when their
   // object stops being live, so their objects are there to read without a lookup.
   const uint64_t moves = GameObject::movesSoFar();
-  for (Body* b : moving_) applyChanges(*b, moves != seenMoves_);
-  if (moves == seenMoves_) return;
+  const bool anyMoved = moves != seenMoves_;
+  // A body with nothing changed and nothing moved has nothing to apply.
+  for (Body* b : moving_)
+    if (anyMoved || (b->rb && (b->rb->dirty() || b->rb->isKinematic() != b->kinematic))) applyChanges(*b, anyMoved);
+  if (!anyMoved) return;
   seenMoves_ = moves;
   for (Body* b : static_)
     if (chainVersion(*b->self) != b->version) teleport(*b, *b->self);
@@ -352,6 +355,7 @@ void PhysicsWorld::rebuildVolume(GameObject& o) {
   // A resting volume is not refreshed each step; it is only checked against moving bodies.
   if (!owner) v->co->setActivationState(ISLAND_SLEEPING);
   volumeList_.push_back(v.get());
+  if (owner) riding_.push_back(v.get());
   volumes_[keyOf(o.id())] = std::move(v);
 }
 
@@ -402,6 +406,7 @@ void PhysicsWorld::removeVolume(ObjectId object) {
   if (it == volumes_.end()) return;
   world_->removeCollisionObject(it->second->co.get());
   volumeList_.erase(std::remove(volumeList_.begin(), volumeList_.end(), it->second.get()), volumeList_.end());
+  std::erase(riding_, it->second.get());
   volumes_.erase(it);
 }
 
@@ -527,8 +532,7 @@ void PhysicsWorld::writeBack() {
     o->setPoseFromPhysics(fromBullet(t.getOrigin()), fromBullet(t.getRotation()));
     b->rb->setVelocityFromPhysics(fromBullet(b->body->getLinearVelocity()), fromBullet(b->body->getAngularVelocity()));
   }
-  for (Volume* v : volumeList_) {
-    if (v->follows.null()) continue;
+  for (Volume* v : riding_) {
     GameObject* o = v->self;
     v->co->setWorldTransform(worldPose(*o) * offset(v->center));
     v->version = chainVersion(*o);

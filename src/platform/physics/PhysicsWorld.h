@@ -144,6 +144,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Body*> moving_;   // dynamic and kinematic bodies in the world
   std::vector<Body*> static_;   // static bodies in the world
   std::vector<Volume*> volumeList_;
+  std::vector<Volume*> riding_;  // the volumes of volumeList_ that ride on a moving body
   std::vector<ObjectId> dirty_;  // owners to (re)build at the next sync
   std::vector<ObjectId> dirtyVolumes_;
 

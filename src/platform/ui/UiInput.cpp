@@ -34,6 +34,7 @@ bool UiInput::held(const Button& button) const {
 }
 
 void UiInput::input() {
+  if (queue_.empty()) return;
   // A binding may feed more events (a scenario step, say); they wait for the next frame.
   std::vector<Event> events;
   events.swap(queue_);

@@ -291,15 +291,20 @@ void VehicleSystem::drive(Rig& r, GameObject& owner, float dt) {
     handWheels += w.handbrake ? 1 : 0;
   }
   const int n = static_cast<int>(v.wheels.size());
+  // The same shares for every wheel, worked out once.
+  const float steering = r.steer * kDegrees;
+  const float engineShare = drivenWheels ? engine / static_cast<float>(drivenWheels) : 0.0f;
+  const float brakeShare = n ? brake / static_cast<float>(n) : 0.0f;
+  const float handShare = handbrake && handWheels ? v.handbrakeForce / static_cast<float>(handWheels) : 0.0f;
   for (int i = 0; i < n; ++i) {
     const WheelMount& w = v.wheels[static_cast<size_t>(i)];
     // What Bullet's per-wheel setters write, without a call each.
     btWheelInfo& wheel = car.m_wheelInfo[i];
-    wheel.m_steering = w.steer ? r.steer * kDegrees : 0.0f;
-    wheel.m_engineForce = w.drive && drivenWheels ? engine / static_cast<float>(drivenWheels) : 0.0f;
+    wheel.m_steering = w.steer ? steering : 0.0f;
+    wheel.m_engineForce = w.drive ? engineShare : 0.0f;
     // Bullet takes a brake as the impulse a wheel may spend in one step.
-    float force = brake / static_cast<float>(n);
-    if (handbrake && w.handbrake) force += v.handbrakeForce / static_cast<float>(handWheels);
+    float force = brakeShare;
+    if (handbrake && w.handbrake) force += handShare;
     wheel.m_brake = force * dt;
   }
   v.state.driven = driven;

@@ -51,6 +51,21 @@ TEST_F(BodyTest, KinematicFreezesTheBodyUntilCleared) {
   EXPECT_LT(o.position().y, held.y - 0.5f);  // falling again
 }
 
+// Nothing is moved by a script here, so each change must be seen from the body's own flags.
+TEST_F(BodyTest, ChangesBetweenStepsApplyWhileNothingIsMoved) {
+  GameObject& o = box("Floater", {0.0f, 50.0f, 0.0f});
+  RigidBody& rb = o.require<RigidBody>();
+  rb.setUseGravity(false);
+  run(0.2);
+  const Vec3 start = o.position();
+  rb.setVelocity({5.0f, 0.0f, 0.0f});
+  run(0.2);
+  EXPECT_NEAR(o.position().x - start.x, 1.0f, 0.05f);
+  rb.setUseGravity(true);
+  run(0.5);
+  EXPECT_LT(o.position().y, start.y - 0.5f);
+}
+
 TEST_F(BodyTest, PlacingAtAMarkerTeleportsTheBody) {
   ground();
   GameObject& marker = engine.createObject("Start");

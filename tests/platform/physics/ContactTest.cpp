@@ -27,6 +27,21 @@ TEST_F(ContactTest, DrivingThroughAVolumeReportsOnceToBothObjects) {
   EXPECT_EQ(gateLog.hits, std::vector<std::string>{"Truck"});
 }
 
+TEST_F(ContactTest, AVolumeRidingABodyMeetsWhatTheBodyCarriesItTo) {
+  GameObject& truck = slider();
+  GameObject& scoop = engine.createObject("Scoop", &truck);
+  scoop.setLocalPosition({0.0f, 0.0f, 2.0f});  // beside the truck, so only the scoop meets the pile
+  addBox(scoop, Vec3(1.0f), true);
+  auto& log = scoop.add<ContactLog>();
+  GameObject& pile = engine.createObject("Pile");
+  pile.setPosition({0.0f, 1.0f, 2.0f});
+  addBox(pile, Vec3(1.0f));
+  run(1.0);
+  EXPECT_TRUE(log.hits.empty());
+  run(2.0);
+  EXPECT_EQ(log.hits, std::vector<std::string>{"Pile"});
+}
+
 TEST_F(ContactTest, AMarkerDeactivatedInTheHandlerReportsNoMoreUntilItIsBack) {
   GameObject& truck = slider(1.0f);
   auto& log = truck.add<ContactLog>();
