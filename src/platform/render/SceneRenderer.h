@@ -99,7 +99,7 @@ class SceneRenderer {
 
   GlApi api_;
   SceneLook look_;
-  GlProgram mesh_, depth_;
+  GlProgram mesh_;
   std::array<Mesh, std::size(kAllShapeKinds)> meshes_{};
   std::array<Batch, std::size(kAllShapeKinds)> batches_{};
   std::vector<SeeThrough> seeThrough_;
@@ -107,6 +107,7 @@ class SceneRenderer {
   GLuint instances_ = 0;
   GLuint shadowFbo_ = 0;
   GLuint shadowMap_ = 0;
+  GLuint shadowStandIn_ = 0;  // sampled in the shadow pass, which cannot sample the map it draws
   size_t shapesDrawn_ = 0;
   size_t shadowCasters_ = 0;
   bool shadowMapClear_ = false;  // the map holds no caster since its last clear
@@ -115,7 +116,6 @@ class SceneRenderer {
     GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,
         shadowMap, shadowTexel, shadowStrength, depthBias;
   } meshU_{};
-  GLint depthLightViewProj_ = -1;
 };
 
 }  // namespace rc
