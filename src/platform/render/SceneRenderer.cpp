@@ -32,7 +32,8 @@ Vec3 drawSize(const Shape& s) {
 
 SceneRenderer::SceneRenderer(GlApi api)
     : api_(api),
-      mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment) {
+      mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      depth_(api, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) {
   // Every attribute has a buffer of its own. Mesa's drivers lay out attributes that share a
   // buffer as one vertex buffer until a VAO has been re-pointed a few times, then as one
   // buffer each, and a software rasteriser builds a new vertex pipeline for the new layout.
@@ -69,19 +70,16 @@ SceneRenderer::SceneRenderer(GlApi api)
 
   // The shadow map: a depth texture read with comparison, so linear filtering gives 2x2 PCF.
   // Sixteen bits are 5 mm over the light's 320 m of depth, far finer than the lookup's bias.
-  // The stand-in is a texel of the same kind, so both passes sample the same format and state.
-  for (GLuint* texture : {&shadowMap_, &shadowStandIn_}) {
-    const GLsizei size = texture == &shadowMap_ ? kShadowSize : 1;
-    glGenTextures(1, texture);
-    glBindTexture(GL_TEXTURE_2D, *texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  }
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenFramebuffers(1, &shadowFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -98,6 +96,7 @@ SceneRenderer::SceneRenderer(GlApi api)
             mesh_.uniform("uGroundAmbient"), mesh_.uniform("uFogColor"),     mesh_.uniform("uFogRange"),
             mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength"),
             mesh_.uniform("uDepthBias")};
+  depthLightViewProj_ = depth_.uniform("uLightViewProj");
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -109,7 +108,6 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(static_cast<GLsizei>(instances_.size()), instances_.data());
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowMap_);
-  glDeleteTextures(1, &shadowStandIn_);
 }
 
 SceneRenderer::Frustum SceneRenderer::Frustum::of(const glm::mat4& m) {
@@ -214,12 +212,8 @@ void SceneRenderer::drawShadows(const glm::mat4& lvp) {
   }
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  mesh_.use();
-  glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, glm::value_ptr(lvp));
-  glUniform1f(meshU_.depthBias, 0.0f);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowStandIn_);
-  glUniform1i(meshU_.shadowMap, 0);
+  depth_.use();
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lvp));
   for (size_t k = 0; k < batches_.size(); ++k) {
     const Batch& b = batches_[k];
     if (b.shadow.empty()) continue;

@@ -101,7 +101,7 @@ class SceneRenderer {
 
   GlApi api_;
   SceneLook look_;
-  GlProgram mesh_;
+  GlProgram mesh_, depth_;
   std::array<Mesh, std::size(kAllShapeKinds)> meshes_{};
   std::array<Batch, std::size(kAllShapeKinds)> batches_{};
   std::vector<SeeThrough> seeThrough_;
@@ -110,7 +110,6 @@ class SceneRenderer {
   std::array<GLuint, kInstanceAttributes> instances_{};  // one buffer per attribute
   GLuint shadowFbo_ = 0;
   GLuint shadowMap_ = 0;
-  GLuint shadowStandIn_ = 0;  // sampled in the shadow pass, which cannot sample the map it draws
   size_t shapesDrawn_ = 0;
   size_t shadowCasters_ = 0;
   bool shadowMapClear_ = false;  // the map holds no caster since its last clear
@@ -119,6 +118,7 @@ class SceneRenderer {
     GLint viewProj, lightViewProj, eye, sunDirection, sunColor, skyAmbient, groundAmbient, fogColor, fogRange,
         shadowMap, shadowTexel, shadowStrength, depthBias;
   } meshU_{};
+  GLint depthLightViewProj_ = -1;
 };
 
 }  // namespace rc

@@ -4,9 +4,7 @@ namespace rc::shaders {
 
 // Per instance: model matrix (locations 2-5), colour (6) and 1/size^2 (7), which turns the
 // model's upper 3x3 into the normal matrix without inverting anything. uDepthBias pushes a draw
-// back by that much window depth (the ground: see SceneRenderer::groundBias). The shadow pass
-// draws with this program too, uViewProj being the light's: a software rasteriser then builds
-// one vertex pipeline for both passes, and there is one program fewer to compile.
+// back by that much window depth (the ground: see SceneRenderer::groundBias).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -79,6 +77,22 @@ void main() {
   float fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   oColor = vec4(mix(color, uFogColor, fog * fog), vColor.a);
 }
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {}
 )";
 
 }  // namespace rc::shaders
