@@ -17,6 +17,8 @@ namespace {
 
 const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
+GLint instanceComponents(size_t attribute) { return attribute == 5 ? 3 : 4; }
+
 // A size of zero along an axis would make the normal matrix singular; a plane has no height.
 Vec3 drawSize(const Shape& s) {
   Vec3 v = s.size;
@@ -32,22 +34,34 @@ SceneRenderer::SceneRenderer(GlApi api)
     : api_(api),
       mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
       depth_(api, "shadow depth", shaders::kDepthVertex, shaders::kDepthFragment) {
-  glGenBuffers(1, &instances_);
+  // Every attribute has a buffer of its own. Mesa's drivers lay out attributes that share a
+  // buffer as one vertex buffer until a VAO has been re-pointed a few times, then as one
+  // buffer each, and a software rasteriser builds a new vertex pipeline for the new layout.
+  glGenBuffers(static_cast<GLsizei>(instances_.size()), instances_.data());
+  std::vector<Vec3> positions, normals;
   for (size_t k = 0; k < meshes_.size(); ++k) {
     const std::vector<MeshVertex> verts = buildShapeMesh(kAllShapeKinds[k]);
+    positions.clear();
+    normals.clear();
+    for (const MeshVertex& v : verts) {
+      positions.push_back(v.position);
+      normals.push_back(v.normal);
+    }
     Mesh& m = meshes_[k];
     m.vertices = static_cast<GLsizei>(verts.size());
     glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), byteOffset(offsetof(MeshVertex, normal)));
-    for (GLuint loc = 2; loc <= 7; ++loc) {
+    GLuint* buffers[] = {&m.positions, &m.normals};
+    const std::vector<Vec3>* data[] = {&positions, &normals};
+    for (GLuint loc = 0; loc < 2; ++loc) {
+      glGenBuffers(1, buffers[loc]);
+      glBindBuffer(GL_ARRAY_BUFFER, *buffers[loc]);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[loc]->size() * sizeof(Vec3)), data[loc]->data(),
+                   GL_STATIC_DRAW);
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    for (GLuint loc = 2; loc < 2 + kInstanceAttributes; ++loc) {
       glEnableVertexAttribArray(loc);
       glVertexAttribDivisor(loc, 1);
     }
@@ -88,9 +102,10 @@ SceneRenderer::SceneRenderer(GlApi api)
 SceneRenderer::~SceneRenderer() {
   for (Mesh& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.positions);
+    glDeleteBuffers(1, &m.normals);
   }
-  glDeleteBuffers(1, &instances_);
+  glDeleteBuffers(static_cast<GLsizei>(instances_.size()), instances_.data());
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowMap_);
 }
@@ -140,13 +155,12 @@ void SceneRenderer::gather(const GameObject& o, const glm::mat4& parent, Vec3 ey
 
 void SceneRenderer::pointInstances(size_t kind, size_t first) const {
   glBindVertexArray(meshes_[kind].vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  const size_t base = first * sizeof(Instance);
-  for (GLuint col = 0; col < 4; ++col)
-    glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          byteOffset(base + offsetof(Instance, model) + col * sizeof(Vec4)));
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(base + offsetof(Instance, color)));
-  glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), byteOffset(base + offsetof(Instance, invSize2)));
+  for (size_t a = 0; a < kInstanceAttributes; ++a) {
+    const GLint n = instanceComponents(a);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_[a]);
+    glVertexAttribPointer(static_cast<GLuint>(2 + a), n, GL_FLOAT, GL_FALSE, 0,
+                          byteOffset(first * static_cast<size_t>(n) * sizeof(float)));
+  }
 }
 
 glm::mat4 SceneRenderer::lightViewProj(Vec3 focus) const {
@@ -241,9 +255,20 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   const size_t seeThroughFirst = upload_.size();
   for (const SeeThrough& s : seeThrough_) upload_.push_back(s.instance);
   shapesDrawn_ = upload_.size() - shadowCasters_;
-  glBindBuffer(GL_ARRAY_BUFFER, instances_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
-               GL_STREAM_DRAW);
+  for (size_t a = 0; a < kInstanceAttributes; ++a) {
+    const size_t n = static_cast<size_t>(instanceComponents(a));
+    attributeUpload_.resize(upload_.size() * n);
+    float* out = attributeUpload_.data();
+    for (const Instance& in : upload_) {
+      const float* from = a < 4 ? glm::value_ptr(in.model[static_cast<glm::length_t>(a)])
+                          : a == 4 ? glm::value_ptr(in.color)
+                                   : glm::value_ptr(in.invSize2);
+      out = std::copy(from, from + n, out);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instances_[a]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(attributeUpload_.size() * sizeof(float)),
+                 attributeUpload_.data(), GL_STREAM_DRAW);
+  }
 
   // 2. shadows
   glEnable(GL_DEPTH_TEST);

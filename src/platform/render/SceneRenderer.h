@@ -87,9 +87,11 @@ class SceneRenderer {
   };
   struct Mesh {
     GLuint vao = 0;
-    GLuint vbo = 0;
+    GLuint positions = 0, normals = 0;
     GLsizei vertices = 0;
   };
+  // The instance attributes: the model's four columns, colour, 1/size^2.
+  static constexpr size_t kInstanceAttributes = 6;
 
   void gather(const GameObject& object, const glm::mat4& parent, Vec3 eye, const Frustum& camera,
               const Frustum& light);
@@ -104,7 +106,8 @@ class SceneRenderer {
   std::array<Batch, std::size(kAllShapeKinds)> batches_{};
   std::vector<SeeThrough> seeThrough_;
   std::vector<Instance> upload_;
-  GLuint instances_ = 0;
+  std::vector<float> attributeUpload_;
+  std::array<GLuint, kInstanceAttributes> instances_{};  // one buffer per attribute
   GLuint shadowFbo_ = 0;
   GLuint shadowMap_ = 0;
   size_t shapesDrawn_ = 0;

@@ -16,6 +16,7 @@
 #include "PngRead.h"
 #include "WindowRun.h"
 #include "platform/adsdk/AdScreen.h"
+#include "platform/core/Components.h"
 #include "platform/core/Engine.h"
 #include "platform/render/InputBindings.h"
 #include "platform/render/CameraRig.h"
@@ -743,6 +744,41 @@ TEST(ScreenshotTest, OpenGlEsDrawsTheSameFrameAsCore) {
   double diff = 0.0;
   for (size_t i = 0; i < core.pixels.size(); ++i) diff += std::abs(int(core.pixels[i]) - int(es.pixels[i]));
   EXPECT_LT(diff / static_cast<double>(core.pixels.size()), 1.0);
+}
+
+// The truck's shadow on the Drive fixture: shapes that cast only ever darken what they hide
+// from the sun, and they darken a good part of the ground under the truck.
+TEST(ScreenshotTest, CastersOnlyDarkenTheGroundTheyHideFromTheSun) {
+  auto shot = [](const std::string& name, bool cast) {
+    WindowRun run;
+    run.window.width = 640;
+    run.window.height = 360;
+    run.beforeFrame = [cast](int64_t frame, Engine& engine, DesktopFrontend&) {
+      if (frame != 0 || cast) return;
+      auto noShadows = [](auto& self, GameObject& o) -> void {
+        for (const auto& c : o.components())
+          if (auto* s = dynamic_cast<Shape*>(c.get())) s->castShadow = false;
+        for (GameObject* child : o.children()) self(self, *child);
+      };
+      for (GameObject* root : engine.roots()) noShadows(noShadows, *root);
+    };
+    const std::string path = file(name);
+    fs::remove(path);
+    EXPECT_EQ(run.run({"--scene", "Drive", "--frames", "3", "--fixed-dt", "0.05", "--screenshot", path}), 0) << run.err;
+    return readPng(path);
+  };
+  const PixelImage lit = shot("no_casters.png", false), shaded = shot("casters.png", true);
+  ASSERT_EQ(lit.pixels.size(), shaded.pixels.size());
+  int darker = 0, lighter = 0;
+  for (int y = 0; y < lit.height; ++y)
+    for (int x = 0; x < lit.width; ++x) {
+      const Rgb a = at(lit, x, y), b = at(shaded, x, y);
+      const int change = (b.r + b.g + b.b) - (a.r + a.g + a.b);
+      darker += change < -6;
+      lighter += change > 2;
+    }
+  EXPECT_GT(darker, 800) << "the truck's shadow";
+  EXPECT_EQ(lighter, 0);
 }
 
 TEST(ScreenshotTest, BannersSitAtTheirSlotAndAFullScreenAdvertisementCoversEverything) {
