@@ -169,9 +169,9 @@ class QuickReader {
       case '[':
         return array(out, depth + 1);
       case '"': {
-        std::string s;
-        if (!string(s)) return false;
-        out = std::move(s);
+        std::string_view s;
+        if (!text(s)) return false;
+        out = typename json::string_t(s);
         return true;
       }
       case 't':
@@ -200,15 +200,15 @@ class QuickReader {
     }
     for (;;) {
       if (p_ == end_ || *p_ != '"') return false;
-      std::string key;
-      if (!string(key)) return false;
+      std::string_view key;
+      if (!text(key)) return false;
       skipSpace();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skipSpace();
       // Keys often come in order: then the hint saves the search.
       const size_t before = members.size();
-      auto it = members.emplace_hint(members.end(), std::move(key), nullptr);
+      auto it = members.emplace_hint(members.end(), key, nullptr);
       if (members.size() == before || !value(it->second, depth)) return false;
       skipSpace();
       if (p_ == end_) return false;
@@ -294,17 +294,23 @@ class QuickReader {
     return true;
   }
 
-  bool string(std::string& out) {
+  // A text: where it stands in the input when it has no escape, as most have, so that keys and
+  // values are made once from it; else as spelled out in `escaped_`, valid until the next text.
+  bool text(std::string_view& out) {
     ++p_;
     const char* run = p_;
+    bool plain = true;
     for (;;) {
       while (p_ != end_ && is(*p_, kPlain)) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        // Most texts have no escape: made at once, not appended to.
-        if (out.empty()) out = std::string(run, p_);
-        else out.append(run, p_);
+        if (plain) {
+          out = std::string_view(run, static_cast<size_t>(p_ - run));
+        } else {
+          escaped_.append(run, p_);
+          out = escaped_;
+        }
         ++p_;
         return true;
       }
@@ -313,19 +319,24 @@ class QuickReader {
         if (!utf8()) return false;
         continue;
       }
-      out.append(run, p_);
+      if (plain) {
+        escaped_.clear();
+        plain = false;
+      }
+      std::string& buf = escaped_;
+      buf.append(run, p_);
       ++p_;
       if (p_ == end_) return false;
       const char e = *p_++;
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"': buf += '"'; break;
+        case '\\': buf += '\\'; break;
+        case '/': buf += '/'; break;
+        case 'b': buf += '\b'; break;
+        case 'f': buf += '\f'; break;
+        case 'n': buf += '\n'; break;
+        case 'r': buf += '\r'; break;
+        case 't': buf += '\t'; break;
         case 'u': {
           unsigned u = 0;
           if (!codeUnit(u)) return false;
@@ -337,7 +348,7 @@ class QuickReader {
             if (!codeUnit(low) || low < 0xDC00 || low > 0xDFFF) return false;
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
           }
-          appendUtf8(out, static_cast<char32_t>(u));
+          appendUtf8(buf, static_cast<char32_t>(u));
           break;
         }
         default:
@@ -442,6 +453,7 @@ class QuickReader {
   const char* p_;
   const char* end_;
   std::vector<json> pending_;  // elements of the arrays being read
+  std::string escaped_;
 };
 
 template <class json>
