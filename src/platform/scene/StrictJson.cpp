@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -151,6 +153,13 @@ class QuickReader {
   }();
   static bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
 
+  // Every value is read into a fresh null, which holds nothing: made in its place, it spares the
+  // two calls to free a null that assigning over it makes.
+  template <class... A>
+  static void make(json& fresh, A&&... args) {
+    ::new (static_cast<void*>(&fresh)) json(std::forward<A>(args)...);
+  }
+
   void skipSpace() {
     while (p_ != end_ && is(*p_, kSpace)) ++p_;
   }
@@ -171,17 +180,16 @@ class QuickReader {
       case '"': {
         std::string_view s;
         if (!text(s)) return false;
-        out = typename json::string_t(s);
+        make(out, typename json::string_t(s));
         return true;
       }
       case 't':
-        out = true;
+        make(out, true);
         return literal("true", 4);
       case 'f':
-        out = false;
+        make(out, false);
         return literal("false", 5);
       case 'n':
-        out = nullptr;
         return literal("null", 4);
       default:
         return number(out);
@@ -191,7 +199,7 @@ class QuickReader {
   bool object(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
-    out = json::object();
+    make(out, json::value_t::object);
     auto& members = out.template get_ref<typename json::object_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
@@ -229,7 +237,7 @@ class QuickReader {
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
-    out = json::array();
+    make(out, json::value_t::array);
     auto& items = out.template get_ref<typename json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
@@ -390,14 +398,14 @@ class QuickReader {
       for (; d != p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
       if (negative) {
         if (v > static_cast<uint64_t>(INT64_MAX)) return false;
-        out = static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v));
+        make(out, static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v)));
       } else {
-        out = static_cast<typename json::number_unsigned_t>(v);
+        make(out, static_cast<typename json::number_unsigned_t>(v));
       }
       return true;
     }
     if (const auto v = shortDecimal(start, negative); v) {
-      out = static_cast<typename json::number_float_t>(*v);
+      make(out, static_cast<typename json::number_float_t>(*v));
       return true;
     }
     // strtod wants a terminated text.
@@ -416,7 +424,7 @@ class QuickReader {
     errno = 0;
     const double v = std::strtod(z, &stop);
     if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
-    out = static_cast<typename json::number_float_t>(v);
+    make(out, static_cast<typename json::number_float_t>(v));
     return true;
   }
 
