@@ -886,7 +886,7 @@ class Expander {
       const json& x = v[static_cast<size_t>(i)];
       auto k = [&] { return key + "[" + std::to_string(i) + "]"; };  // built only for a message
       if (!x.is_number() || isShared(x)) fail(path, k(), "expected a number");
-      double d = x.get<double>();
+      double d = numberOf(x);
       if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k(), "number out of range");
       out[i] = static_cast<float>(d);
     }
