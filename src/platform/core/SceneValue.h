@@ -88,4 +88,19 @@ using SceneMap = std::map<Key, Value, KeyLess, Allocator>;
 using SceneJson = nlohmann::basic_json<SceneMap, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
                                        ValueAllocator>;
 
+// A number as get<double>() gives it, without the call: the loader reads thousands. Only for a
+// value known to be a number.
+inline double numberOf(const SceneJson& v) noexcept {
+  switch (v.type()) {
+    case SceneJson::value_t::number_integer:
+      return static_cast<double>(*v.get_ptr<const SceneJson::number_integer_t*>());
+    case SceneJson::value_t::number_unsigned:
+      return static_cast<double>(*v.get_ptr<const SceneJson::number_unsigned_t*>());
+    case SceneJson::value_t::number_float:
+      return *v.get_ptr<const SceneJson::number_float_t*>();
+    default:
+      return 0.0;
+  }
+}
+
 }  // namespace rc

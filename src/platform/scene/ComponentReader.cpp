@@ -47,7 +47,7 @@ bool registerComponentReader(const std::string& key, ComponentReaderFn reader) {
 
 float ComponentContext::number(const SceneJson& v, const std::string& key) {
   if (!v.is_number()) fail(key, "expected a number");
-  double d = v.get<double>();
+  double d = numberOf(v);
   if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(key, "number out of range");
   return static_cast<float>(d);
 }
@@ -75,7 +75,7 @@ std::string ComponentContext::text(const SceneJson& v, const std::string& key) {
 float ComponentContext::element(const SceneJson& v, size_t i, const std::string& key) {
   const SceneJson& x = v[i];
   if (x.is_number()) {
-    const double d = x.get<double>();
+    const double d = numberOf(x);
     if (std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
   }
   return number(x, key + "[" + std::to_string(i) + "]");

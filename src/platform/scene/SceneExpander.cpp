@@ -139,6 +139,34 @@ bool sameValue(const json& a, const json& b) {
   }
 }
 
+// Equal for any two values sameValue takes as the same.
+std::uint64_t valueHash(const json& v) {
+  auto mix = [](std::uint64_t h, std::uint64_t x) { return (h ^ x) * 0x100000001b3u + (h >> 29); };
+  if (const json* target = sharedTarget(v)) return mix(0x9e3779b97f4a7c15u, reinterpret_cast<std::uintptr_t>(target));
+  std::uint64_t h = mix(0xcbf29ce484222325u, static_cast<std::uint64_t>(v.type()));
+  switch (v.type()) {
+    case json::value_t::object:
+      for (const auto& [key, value] : v.get_ref<const json::object_t&>())
+        h = mix(mix(h, std::hash<std::string_view>()(key)), valueHash(value));
+      return h;
+    case json::value_t::array:
+      for (const json& e : v.get_ref<const json::array_t&>()) h = mix(h, valueHash(e));
+      return h;
+    case json::value_t::string:
+      return mix(h, std::hash<std::string_view>()(v.get_ref<const std::string&>()));
+    case json::value_t::number_float:
+      return mix(h, bitsAs<std::uint64_t>(v.get_ref<const json::number_float_t&>()));
+    case json::value_t::number_integer:
+      return mix(h, static_cast<std::uint64_t>(v.get_ref<const json::number_integer_t&>()));
+    case json::value_t::number_unsigned:
+      return mix(h, v.get_ref<const json::number_unsigned_t&>());
+    case json::value_t::boolean:
+      return mix(h, v.get_ref<const json::boolean_t&>() ? 1u : 0u);
+    default:
+      return h;
+  }
+}
+
 // The same value, sharing what is structured in it.
 json alias(const json& v) { return v.is_structured() ? share(v) : v; }
 
@@ -234,6 +262,7 @@ struct Substitution {
   };
   const std::string* prefab = nullptr;
   std::vector<Value> params;  // by name
+  std::uint64_t paramsHash = 0;  // of the values in order, so copies made before are told apart cheaply
   int64_t index = -1;
 };
 
@@ -241,6 +270,7 @@ struct Substitution {
 template <class Result>
 struct Made {
   std::vector<Substitution::Value> params;
+  std::uint64_t paramsHash;
   Result result;
   size_t units;
 };
@@ -386,6 +416,7 @@ class Expander {
       if (value == &fallback && value->is_null())
         fail(label, "args", "prefab " + name + " needs the parameter \"" + key + "\"");
       s.params.push_back(Substitution::Value{key, value});
+      s.paramsHash = s.paramsHash * 31u + valueHash(*value);
     }
     return s;
   }
@@ -766,7 +797,7 @@ class Expander {
   template <class List>
   const typename List::value_type* madeBefore(const List& made, const Substitution& params) {
     for (const auto& m : made)
-      if (sameParams(m.params, params)) {
+      if (m.paramsHash == params.paramsHash && sameParams(m.params, params)) {
         spend(m.units);
         return &m;
       }
@@ -781,7 +812,7 @@ class Expander {
     const size_t before = spent_;
     json body = copy(*p.object, params, 0);
     if (isShared(body)) return body;
-    made.push_back(Made<const json*>{params.params, &tree_->keep(std::move(body)), spent_ - before});
+    made.push_back(Made<const json*>{params.params, params.paramsHash, &tree_->keep(std::move(body)), spent_ - before});
     return share(*made.back().result);
   }
 
@@ -808,7 +839,7 @@ class Expander {
       keyPath_.pop_back();
       members.emplace_back(&key, isShared(put) ? &real(put) : &tree_->keep(std::move(put)));
     }
-    made.push_back(Made<BodyMembers>{params.params, std::move(members), spent_ - before});
+    made.push_back(Made<BodyMembers>{params.params, params.paramsHash, std::move(members), spent_ - before});
     return made.back().result;
   }
 
@@ -855,7 +886,7 @@ class Expander {
       const json& x = v[static_cast<size_t>(i)];
       auto k = [&] { return key + "[" + std::to_string(i) + "]"; };  // built only for a message
       if (!x.is_number() || isShared(x)) fail(path, k(), "expected a number");
-      double d = x.get<double>();
+      double d = numberOf(x);
       if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(path, k(), "number out of range");
       out[i] = static_cast<float>(d);
     }

@@ -105,8 +105,9 @@ class FolderSource final : public SceneSource {
         root.erase("include");
       }
     entry.tree = scene::expandScene(root, shown, std::move(included));
-    cache_[shown] = entry;
-    return entry.tree;
+    std::shared_ptr<const scene::SceneTree> made = entry.tree;
+    cache_[shown] = std::move(entry);
+    return made;
   }
 
 

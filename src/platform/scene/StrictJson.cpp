@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Utf8.h"
@@ -151,6 +153,13 @@ class QuickReader {
   }();
   static bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
 
+  // Every value is read into a fresh null, which holds nothing: made in its place, it spares the
+  // two calls to free a null that assigning over it makes.
+  template <class... A>
+  static void make(json& fresh, A&&... args) {
+    ::new (static_cast<void*>(&fresh)) json(std::forward<A>(args)...);
+  }
+
   void skipSpace() {
     while (p_ != end_ && is(*p_, kSpace)) ++p_;
   }
@@ -169,19 +178,18 @@ class QuickReader {
       case '[':
         return array(out, depth + 1);
       case '"': {
-        std::string s;
-        if (!string(s)) return false;
-        out = std::move(s);
+        std::string_view s;
+        if (!text(s)) return false;
+        make(out, typename json::string_t(s));
         return true;
       }
       case 't':
-        out = true;
+        make(out, true);
         return literal("true", 4);
       case 'f':
-        out = false;
+        make(out, false);
         return literal("false", 5);
       case 'n':
-        out = nullptr;
         return literal("null", 4);
       default:
         return number(out);
@@ -191,7 +199,7 @@ class QuickReader {
   bool object(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
-    out = json::object();
+    make(out, json::value_t::object);
     auto& members = out.template get_ref<typename json::object_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == '}') {
@@ -200,15 +208,15 @@ class QuickReader {
     }
     for (;;) {
       if (p_ == end_ || *p_ != '"') return false;
-      std::string key;
-      if (!string(key)) return false;
+      std::string_view key;
+      if (!text(key)) return false;
       skipSpace();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skipSpace();
       // Keys often come in order: then the hint saves the search.
       const size_t before = members.size();
-      auto it = members.emplace_hint(members.end(), std::move(key), nullptr);
+      auto it = members.emplace_hint(members.end(), key, nullptr);
       if (members.size() == before || !value(it->second, depth)) return false;
       skipSpace();
       if (p_ == end_) return false;
@@ -229,7 +237,7 @@ class QuickReader {
   bool array(json& out, int depth) {
     if (depth > kMaxJsonDepth) return false;
     ++p_;
-    out = json::array();
+    make(out, json::value_t::array);
     auto& items = out.template get_ref<typename json::array_t&>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
@@ -294,17 +302,23 @@ class QuickReader {
     return true;
   }
 
-  bool string(std::string& out) {
+  // A text: where it stands in the input when it has no escape, as most have, so that keys and
+  // values are made once from it; else as spelled out in `escaped_`, valid until the next text.
+  bool text(std::string_view& out) {
     ++p_;
     const char* run = p_;
+    bool plain = true;
     for (;;) {
       while (p_ != end_ && is(*p_, kPlain)) ++p_;
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        // Most texts have no escape: made at once, not appended to.
-        if (out.empty()) out = std::string(run, p_);
-        else out.append(run, p_);
+        if (plain) {
+          out = std::string_view(run, static_cast<size_t>(p_ - run));
+        } else {
+          escaped_.append(run, p_);
+          out = escaped_;
+        }
         ++p_;
         return true;
       }
@@ -313,19 +327,24 @@ class QuickReader {
         if (!utf8()) return false;
         continue;
       }
-      out.append(run, p_);
+      if (plain) {
+        escaped_.clear();
+        plain = false;
+      }
+      std::string& buf = escaped_;
+      buf.append(run, p_);
       ++p_;
       if (p_ == end_) return false;
       const char e = *p_++;
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"': buf += '"'; break;
+        case '\\': buf += '\\'; break;
+        case '/': buf += '/'; break;
+        case 'b': buf += '\b'; break;
+        case 'f': buf += '\f'; break;
+        case 'n': buf += '\n'; break;
+        case 'r': buf += '\r'; break;
+        case 't': buf += '\t'; break;
         case 'u': {
           unsigned u = 0;
           if (!codeUnit(u)) return false;
@@ -337,7 +356,7 @@ class QuickReader {
             if (!codeUnit(low) || low < 0xDC00 || low > 0xDFFF) return false;
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
           }
-          appendUtf8(out, static_cast<char32_t>(u));
+          appendUtf8(buf, static_cast<char32_t>(u));
           break;
         }
         default:
@@ -379,14 +398,14 @@ class QuickReader {
       for (; d != p_; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
       if (negative) {
         if (v > static_cast<uint64_t>(INT64_MAX)) return false;
-        out = static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v));
+        make(out, static_cast<typename json::number_integer_t>(-static_cast<int64_t>(v)));
       } else {
-        out = static_cast<typename json::number_unsigned_t>(v);
+        make(out, static_cast<typename json::number_unsigned_t>(v));
       }
       return true;
     }
     if (const auto v = shortDecimal(start, negative); v) {
-      out = static_cast<typename json::number_float_t>(*v);
+      make(out, static_cast<typename json::number_float_t>(*v));
       return true;
     }
     // strtod wants a terminated text.
@@ -405,7 +424,7 @@ class QuickReader {
     errno = 0;
     const double v = std::strtod(z, &stop);
     if (errno != 0 || stop != z + n || !std::isfinite(v)) return false;
-    out = static_cast<typename json::number_float_t>(v);
+    make(out, static_cast<typename json::number_float_t>(v));
     return true;
   }
 
@@ -442,6 +461,7 @@ class QuickReader {
   const char* p_;
   const char* end_;
   std::vector<json> pending_;  // elements of the arrays being read
+  std::string escaped_;
 };
 
 template <class json>

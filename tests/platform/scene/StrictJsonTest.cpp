@@ -21,6 +21,7 @@ TEST(StrictJson, ReadsTheSameValuesAsPlainParsing) {
       "[1e-400, 4.9e-324, 1.7976931348623157e308, 0.1000000000000000055511151231257827]",
       "[0.1, 0.03, -7.25, 3.14159, 123456789012345e-22, 1.5e22, 1e23, 0.000001, 999999999999999.9, 8.3e-7]",
       R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac", "\ud83d\ude00", "\u0000x", "é€😀", ""])",
+      R"({"\u0061b": "x\ny", "c\"d": "\u00e9t\u00e9", "é\tz": "plain", "e": "\\", "f": ["\/", "g"]})",
       "[\" ~\x7F\", \"a\\\\\"]",
       "\xEF\xBB\xBF {\"bom\": true}",
       " \t\r\n{ \"k\" : { } , \"l\" : [ ] , \"n\" : null , \"f\" : false }\n",
@@ -42,6 +43,7 @@ TEST(StrictJson, RefusesWithTheCheckingParsersMessage) {
   const Case cases[] = {
       {R"({"a": 1, "a": 2, "b": })", "t.json: a: the key is given twice"},
       {R"({"a": [1, {"b": 1, "b": 2}]})", "t.json: a[1].b: the key is given twice"},
+      {R"({"a": 1, "\u0061": 2})", "t.json: a: the key is given twice"},
       {std::string(129, '[') + std::string(129, ']'), "t.json: [0][0]"},
       {R"({"a": "\ud800"})", "t.json: line 1, column 14: syntax error while parsing value - invalid string: surrogate"},
       {"[\"\x01\"]", "t.json: line 1, column 3: syntax error"},
