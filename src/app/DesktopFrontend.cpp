@@ -15,6 +15,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/FramePainter.h"
 #include "platform/render/GlWindow.h"
+#include "platform/render/ProgramBinaries.h"
 #include "platform/vehicle/Vehicles.h"
 
 namespace rc {
@@ -59,6 +60,7 @@ void DesktopFrontend::attach(Engine& engine) {
   WindowOptions w = windowOptions_;
   w.fullscreen = options_.fullscreen;
   if (auto api = apiFromEnvironment()) w.api = api;
+  setProgramBinaryFolder(defaultProgramBinaryFolder());
   core_ = std::make_unique<WindowedCore>(engine, w, true, mappingFile());
   auto mixer = std::make_unique<MixerAudio>(log);
   mixer_ = mixer.get();

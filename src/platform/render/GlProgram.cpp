@@ -1,5 +1,7 @@
 #include "platform/render/GlProgram.h"
 
+#include "platform/render/ProgramBinaries.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -43,15 +45,18 @@ GlApi currentGlApi() { return epoxy_is_desktop_gl() ? GlApi::Core33 : GlApi::Es3
 const char* glApiName(GlApi api) { return api == GlApi::Es30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
 
 GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody, const char* fragmentBody) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, header(api) + vertexBody, name);
+  const std::string vertex = header(api) + vertexBody, fragment = header(api) + fragmentBody;
+  if ((id_ = loadProgramBinary(vertex, fragment))) return;
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
   GLuint fs = 0;
   try {
-    fs = compile(GL_FRAGMENT_SHADER, header(api) + fragmentBody, name);
+    fs = compile(GL_FRAGMENT_SHADER, fragment, name);
   } catch (...) {
     glDeleteShader(vs);
     throw;
   }
   id_ = glCreateProgram();
+  markProgramForBinary(id_);
   glAttachShader(id_, vs);
   glAttachShader(id_, fs);
   glLinkProgram(id_);
@@ -72,6 +77,7 @@ GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody,
     id_ = 0;
     throw std::runtime_error("shader " + name + " does not link: " + log.c_str());
   }
+  saveProgramBinary(id_, vertex, fragment);
 }
 
 GlProgram::~GlProgram() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 
@@ -840,6 +841,70 @@ TEST(ScreenshotTest, AnUnwritableFileFailsTheRunWithItsReason) {
   EXPECT_EQ(run.run({"--frames", "2", "--screenshot", shot}), 3);
   EXPECT_NE(run.err.find("cannot write the screenshot " + shot + ": No such file or directory"), std::string::npos)
       << run.err;
+}
+
+// Programs linked once are kept and loaded by later runs, which draw the very same frame; a kept
+// file that is damaged, or a folder that cannot be made, only means compiling again.
+TEST(ScreenshotTest, KeptProgramsDrawTheSameFrameAndDamagedOnesAreMadeAgain) {
+  const char* before = std::getenv("ROADCREW_CACHE");
+  const std::string previous = before ? before : "";
+  auto shot = [](const fs::path& cache, const std::string& name) {
+    setenv("ROADCREW_CACHE", cache.c_str(), 1);
+    WindowRun run;
+    run.window.width = 320;
+    run.window.height = 180;
+    const std::string path = file(name);
+    fs::remove(path);
+    EXPECT_EQ(run.run({"--scene", "Drive", "--frames", "2", "--fixed-dt", "0.05", "--screenshot", path}), 0) << run.err;
+    return readPng(path).pixels;
+  };
+  // Each file's bytes and when it was written: a file written again with the same bytes counts
+  // as written.
+  auto contents = [](const fs::path& folder) {
+    std::map<fs::path, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      std::string bytes(static_cast<size_t>(fs::file_size(e.path())), '\0');
+      std::ifstream(e.path(), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      files[e.path()] = std::to_string(fs::last_write_time(e.path()).time_since_epoch().count()) + '@' + bytes;
+    }
+    return files;
+  };
+  const fs::path cache = outDir() / "programs";
+  fs::remove_all(cache);
+
+  const auto compiled = shot(cache, "programs_compiled.png");
+  ASSERT_FALSE(compiled.empty());
+  const auto kept = contents(cache);
+  ASSERT_GE(kept.size(), 2u) << "the shapes' and the interface's programs at least";
+  for (const auto& [path, bytes] : kept) EXPECT_EQ(path.extension(), ".bin") << "no part files left";
+
+  EXPECT_TRUE(shot(cache, "programs_loaded.png") == compiled) << "the same frame";
+  EXPECT_TRUE(contents(cache) == kept) << "loaded, not written again";
+
+  // One file with a byte changed inside the driver's part, one cut short.
+  std::map<fs::path, std::string> damaged;
+  for (const auto& [path, stamped] : kept) {
+    damaged[path] = stamped.substr(stamped.find('@') + 1);
+    if (damaged.size() == 2) break;
+  }
+  damaged.begin()->second[damaged.begin()->second.size() / 2] ^= 0x5a;
+  std::next(damaged.begin())->second.resize(std::next(damaged.begin())->second.size() / 2);
+  for (const auto& [path, bytes] : damaged) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const auto broken = contents(cache);
+  EXPECT_TRUE(shot(cache, "programs_damaged.png") == compiled) << "the same frame";
+  const auto remade = contents(cache);
+  ASSERT_EQ(remade.size(), kept.size());
+  for (const auto& [path, stamped] : broken)
+    EXPECT_EQ(remade.at(path) != stamped, damaged.count(path) == 1) << path << ": only damaged files are made again";
+  EXPECT_TRUE(shot(cache, "programs_remade.png") == compiled) << "the same frame";
+  EXPECT_TRUE(contents(cache) == remade) << "what was made again is good";
+
+  const fs::path blocker = outDir() / "programs_blocker";
+  std::ofstream(blocker) << "a file, not a folder";
+  EXPECT_TRUE(shot(blocker / "programs", "programs_nowhere.png") == compiled) << "the same frame";
+
+  if (before) setenv("ROADCREW_CACHE", previous.c_str(), 1);
+  else unsetenv("ROADCREW_CACHE");
 }
 
 }  // namespace
