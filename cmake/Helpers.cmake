@@ -16,8 +16,9 @@ function(rc_test name)
   target_compile_definitions(${name} PRIVATE
     RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_TEST_DIR="${PROJECT_SOURCE_DIR}/tests")
   include(GoogleTest)
-  # Shader programs the game keeps go to the build tree, not the user's cache.
-  set(env "ROADCREW_CACHE=${CMAKE_BINARY_DIR}/test-cache" ${ARG_ENV})
+  # Tests keep no shader programs between runs, so none depends on what an earlier run left;
+  # the test of kept programs names its own folder.
+  set(env "ROADCREW_CACHE=" ${ARG_ENV})
   set(props TIMEOUT 600 ENVIRONMENT "${env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
