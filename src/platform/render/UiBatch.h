@@ -47,12 +47,13 @@ class UiBatch {
   size_t quads() const { return quads_; }
 
  private:
+  // Laid out as the shapes' fragment inputs are (vec3, vec4, vec3, vec4, all interpolated), so a
+  // software rasteriser builds one triangle setup for both programs.
   struct Vertex {
     Vec2 position;
-    Vec2 local;  // box: from the centre, in pixels; glyph: atlas coordinates
-    Vec2 half;
-    Vec4 params;  // radius, border, kind (0 box, 1 glyph), unused
+    Vec3 shape;  // box: from the centre, in pixels, and the corner radius; glyph: atlas coordinates
     Vec4 fill;
+    Vec3 edge;  // box: half its size and the border; glyph: zero
     Vec4 stroke;
   };
   struct Run {
