@@ -36,7 +36,7 @@ void main() {
     vFill = vec4(0.0);
     vEdge = vec3(0.0);
     vStroke = vec4(0.0);
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
     return;
   }
   vShape = aShape;
@@ -147,6 +147,10 @@ void UiBatch::useState(Vec2 viewport) {
 
 void UiBatch::sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport) {
   useState(viewport);
+  // Drawn after the opaque shapes, the sky's fragments are shaded only where none of them is.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
   glUniform1i(skyU_.on, 1);
   glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverseViewProj));
   glUniform3fv(skyU_.horizon, 1, glm::value_ptr(horizon));

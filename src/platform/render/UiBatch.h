@@ -33,8 +33,9 @@ class UiBatch {
   UiBatch(const UiBatch&) = delete;
   UiBatch& operator=(const UiBatch&) = delete;
 
-  // Draws the sky over the whole viewport now: from `horizon` up to `zenith`, down to `below`,
-  // along the view rays of `inverseViewProj`.
+  // Draws the sky now on the far plane, wherever the depth buffer is still clear: from `horizon`
+  // up to `zenith`, down to `below`, along the view rays of `inverseViewProj`. Leaves the depth
+  // test on (less or equal) and blending off.
   void sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport);
 
   void begin(Vec2 viewport);
