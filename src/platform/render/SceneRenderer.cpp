@@ -277,11 +277,9 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glDisable(GL_CULL_FACE);
   drawShadows(lvp);
 
-  // 3. sky, through the screen-space program, which sets the viewport
+  // 3. opaque shapes
+  glViewport(0, 0, static_cast<GLsizei>(viewport.x), static_cast<GLsizei>(viewport.y));
   glClear(GL_DEPTH_BUFFER_BIT);
-  screen.sky(glm::inverse(viewProj), look_.horizon, look_.zenith, look_.below, viewport);
-
-  // 4. opaque shapes
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -321,8 +319,14 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
     glUniform1f(meshU_.depthBias, 0.0f);
   }
 
+  // 4. sky, through the screen-space program, behind the opaque shapes
+  screen.sky(glm::inverse(viewProj), look_.horizon, look_.zenith, look_.below, viewport);
+
   // 5. see-through shapes, far to near
   if (!seeThrough_.empty()) {
+    mesh_.use();
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -5,8 +5,8 @@
 // Per frame: 1. walk the live tree, gathering enabled shapes with their world matrices, grouped
 // by kind: those the camera sees, those that cast into the shadow map's area, and see-through
 // ones apart (a shape's bounding sphere against each frustum, so a big level costs only what is
-// in view); 2. one instanced depth draw per kind into the shadow map; 3. sky; 4. one instanced
-// draw per kind; 5. see-through shapes far to near, blended.
+// in view); 2. one instanced depth draw per kind into the shadow map; 3. one instanced draw per
+// kind; 4. sky, where no shape is; 5. see-through shapes far to near, blended.
 #include <array>
 #include <cstddef>
 #include <glm/mat4x4.hpp>

@@ -9,22 +9,21 @@
 namespace rc {
 namespace {
 
+// Every output is interpolated, even the ones that are the same at a quad's four corners: with
+// w = 1 and equal corners the plane through them is flat, so each fragment gets the value exactly.
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec2 aHalf;
-layout(location = 3) in vec4 aParams;
-layout(location = 4) in vec4 aFill;
-layout(location = 5) in vec4 aStroke;
+layout(location = 1) in vec3 aShape;
+layout(location = 2) in vec4 aFill;
+layout(location = 3) in vec3 aEdge;
+layout(location = 4) in vec4 aStroke;
 uniform vec2 uViewport;
 uniform int uSky;
 uniform mat4 uInverseViewProj;
-out vec2 vLocal;
-out vec3 vRay;
-flat out vec2 vHalf;
-flat out vec4 vParams;
-flat out vec4 vFill;
-flat out vec4 vStroke;
+out vec3 vShape;
+out vec4 vFill;
+out vec3 vEdge;
+out vec4 vStroke;
 void main() {
   if (uSky != 0) {
     // A full-screen triangle. The view ray is made per corner: under a perspective projection
@@ -33,32 +32,26 @@ void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
     vec4 a = uInverseViewProj * vec4(p, -1.0, 1.0);
     vec4 b = uInverseViewProj * vec4(p, 1.0, 1.0);
-    vRay = b.xyz / b.w - a.xyz / a.w;
-    vLocal = vec2(0.0);
-    vHalf = vec2(0.0);
-    vParams = vec4(0.0);
+    vShape = b.xyz / b.w - a.xyz / a.w;
     vFill = vec4(0.0);
+    vEdge = vec3(0.0);
     vStroke = vec4(0.0);
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
     return;
   }
-  vRay = vec3(0.0);
-  vLocal = aLocal;
-  vHalf = aHalf;
-  vParams = aParams;
+  vShape = aShape;
   vFill = aFill;
+  vEdge = aEdge;
   vStroke = aStroke;
   gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 )";
 
 constexpr const char* kFragment = R"(
-in vec2 vLocal;
-in vec3 vRay;
-flat in vec2 vHalf;
-flat in vec4 vParams;
-flat in vec4 vFill;
-flat in vec4 vStroke;
+in vec3 vShape;
+in vec4 vFill;
+in vec3 vEdge;
+in vec4 vStroke;
 uniform sampler2D uAtlas;
 uniform int uSky;
 uniform vec3 uHorizon;
@@ -67,23 +60,25 @@ uniform vec3 uBelow;
 layout(location = 0) out vec4 oColor;
 void main() {
   if (uSky != 0) {
-    float up = normalize(vRay).y;
+    float up = normalize(vShape).y;
     // sqrt rises quickly off the horizon, as the sky's colour does
     vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(up)) : mix(uHorizon, uBelow, clamp(-up * 4.0, 0.0, 1.0));
     oColor = vec4(color, 1.0);
     return;
   }
-  if (vParams.z > 0.5) {
-    oColor = vec4(vFill.rgb, vFill.a * texture(uAtlas, vLocal).r);
+  vec2 halfSize = vEdge.xy;
+  if (halfSize.x <= 0.0) {
+    oColor = vec4(vFill.rgb, vFill.a * texture(uAtlas, vShape.xy).r);
     return;
   }
   // Signed distance to the rounded box; one pixel of smoothing at the edges.
-  float r = min(vParams.x, min(vHalf.x, vHalf.y));
-  vec2 q = abs(vLocal) - (vHalf - vec2(r));
+  float r = min(vShape.z, min(halfSize.x, halfSize.y));
+  vec2 q = abs(vShape.xy) - (halfSize - vec2(r));
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   float cover = clamp(0.5 - d, 0.0, 1.0);
   vec4 c = vFill;
-  if (vParams.y > 0.0) c = mix(vStroke, vFill, clamp(0.5 - (d + vParams.y), 0.0, 1.0));
+  float border = vEdge.z;
+  if (border > 0.0) c = mix(vStroke, vFill, clamp(0.5 - (d + border), 0.0, 1.0));
   oColor = vec4(c.rgb, c.a * cover);
 }
 )";
@@ -101,8 +96,9 @@ UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
     GLint size;
     size_t offset;
   };
-  const Attr attrs[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, local)}, {2, offsetof(Vertex, half)},
-                        {4, offsetof(Vertex, params)},   {4, offsetof(Vertex, fill)},  {4, offsetof(Vertex, stroke)}};
+  const Attr attrs[] = {{2, offsetof(Vertex, position)}, {3, offsetof(Vertex, shape)},
+                        {4, offsetof(Vertex, fill)},     {3, offsetof(Vertex, edge)},
+                        {4, offsetof(Vertex, stroke)}};
   for (GLuint i = 0; i < std::size(attrs); ++i) {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), byteOffset(attrs[i].offset));
@@ -151,6 +147,10 @@ void UiBatch::useState(Vec2 viewport) {
 
 void UiBatch::sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport) {
   useState(viewport);
+  // Drawn after the opaque shapes, the sky's fragments are shaded only where none of them is.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
   glUniform1i(skyU_.on, 1);
   glUniformMatrix4fv(skyU_.inverseViewProj, 1, GL_FALSE, glm::value_ptr(inverseViewProj));
   glUniform3fv(skyU_.horizon, 1, glm::value_ptr(horizon));
@@ -187,22 +187,22 @@ void UiBatch::box(Vec2 center, Vec2 size, const BoxStyle& s, float degrees) {
     return;
   const float a = glm::radians(degrees);
   const Vec2 ax(std::cos(a), std::sin(a)), ay(-std::sin(a), std::cos(a));  // y down: clockwise
-  const Vec4 params(s.radius, s.border, 0.0f, 0.0f);
+  const Vec3 edge(half, s.border);
   const Vec2 locals[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
   Vertex v[4];
   for (int i = 0; i < 4; ++i)
-    v[i] = {center + ax * locals[i].x + ay * locals[i].y, locals[i], half, params, s.fill, s.borderColor};
+    v[i] = {center + ax * locals[i].x + ay * locals[i].y, Vec3(locals[i], s.radius), s.fill, edge, s.borderColor};
   quad(v, 0);
 }
 
 void UiBatch::box(const Rect& r, const BoxStyle& s) { box((r.min + r.max) * 0.5f, r.size(), s); }
 
 void UiBatch::glyph(Vec2 p, Vec2 size, Vec2 uv0, Vec2 uv1, Vec4 color, GLuint texture) {
-  const Vec4 params(0.0f, 0.0f, 1.0f, 0.0f);
-  const Vertex v[4] = {{p, uv0, {}, params, color, {}},
-                       {{p.x + size.x, p.y}, {uv1.x, uv0.y}, {}, params, color, {}},
-                       {p + size, uv1, {}, params, color, {}},
-                       {{p.x, p.y + size.y}, {uv0.x, uv1.y}, {}, params, color, {}}};
+  // A zero half size marks a glyph: every box has some size.
+  const Vertex v[4] = {{p, Vec3(uv0, 0.0f), color, {}, {}},
+                       {{p.x + size.x, p.y}, Vec3(uv1.x, uv0.y, 0.0f), color, {}, {}},
+                       {p + size, Vec3(uv1, 0.0f), color, {}, {}},
+                       {{p.x, p.y + size.y}, Vec3(uv0.x, uv1.y, 0.0f), color, {}, {}}};
   quad(v, texture);
 }
 

@@ -33,8 +33,9 @@ class UiBatch {
   UiBatch(const UiBatch&) = delete;
   UiBatch& operator=(const UiBatch&) = delete;
 
-  // Draws the sky over the whole viewport now: from `horizon` up to `zenith`, down to `below`,
-  // along the view rays of `inverseViewProj`.
+  // Draws the sky now on the far plane, wherever the depth buffer is still clear: from `horizon`
+  // up to `zenith`, down to `below`, along the view rays of `inverseViewProj`. Leaves the depth
+  // test on (less or equal) and blending off.
   void sky(const glm::mat4& inverseViewProj, Vec3 horizon, Vec3 zenith, Vec3 below, Vec2 viewport);
 
   void begin(Vec2 viewport);
@@ -47,12 +48,13 @@ class UiBatch {
   size_t quads() const { return quads_; }
 
  private:
+  // Laid out as the shapes' fragment inputs are (vec3, vec4, vec3, vec4, all interpolated), so a
+  // software rasteriser builds one triangle setup for both programs.
   struct Vertex {
     Vec2 position;
-    Vec2 local;  // box: from the centre, in pixels; glyph: atlas coordinates
-    Vec2 half;
-    Vec4 params;  // radius, border, kind (0 box, 1 glyph), unused
+    Vec3 shape;  // box: from the centre, in pixels, and the corner radius; glyph: atlas coordinates
     Vec4 fill;
+    Vec3 edge;  // box: half its size and the border; glyph: zero
     Vec4 stroke;
   };
   struct Run {
