@@ -1,6 +1,6 @@
 #include "platform/render/ProgramBinaries.h"
 
-#include <unistd.h>
+#include "platform/core/Files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -168,20 +168,8 @@ void saveProgramBinary(GLuint program, const std::string& vertex, const std::str
   std::error_code ec;
   std::filesystem::create_directories(folderSetting(), ec);
   if (ec) return;
-  // Written aside and renamed, so another run never reads half a file.
-  const std::filesystem::path file = fileFor(vertex, fragment);
-  std::filesystem::path part = file;
-  part += "." + std::to_string(::getpid()) + ".part";
-  {
-    std::ofstream o(part, std::ios::binary | std::ios::trunc);
-    if (!o.write(out.data(), static_cast<std::streamsize>(out.size())) || !o.flush()) {
-      o.close();
-      std::filesystem::remove(part, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(part, file, ec);
-  if (ec) std::filesystem::remove(part, ec);
+  std::string why;  // a cache that cannot be written only means compiling again
+  replaceFile(fileFor(vertex, fragment), out, why);
 }
 
 }  // namespace rc
