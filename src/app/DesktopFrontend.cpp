@@ -122,6 +122,10 @@ void DesktopFrontend::present(Engine& engine, bool last) {
     }
   }
   if (mixer_ && &engine.audio() == mixer_) mixer_->open();
+  if (!pruned_) {
+    pruned_ = true;
+    FramePainter::pruneKeptPrograms();
+  }
   recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
   if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();
   core_->pacer().pace();

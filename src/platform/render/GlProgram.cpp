@@ -44,8 +44,12 @@ GlApi currentGlApi() { return epoxy_is_desktop_gl() ? GlApi::Core33 : GlApi::Es3
 
 const char* glApiName(GlApi api) { return api == GlApi::Es30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
 
+ProgramSources programSources(GlApi api, const char* vertexBody, const char* fragmentBody) {
+  return {header(api) + vertexBody, header(api) + fragmentBody};
+}
+
 GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody, const char* fragmentBody) {
-  const std::string vertex = header(api) + vertexBody, fragment = header(api) + fragmentBody;
+  const auto [vertex, fragment] = programSources(api, vertexBody, fragmentBody);
   if ((id_ = loadProgramBinary(vertex, fragment))) return;
   const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
   GLuint fs = 0;

@@ -35,6 +35,10 @@ Vec3 drawSize(const Shape& s) {
 
 }  // namespace
 
+std::vector<std::pair<const char*, const char*>> SceneRenderer::programBodies() {
+  return {{shaders::kMeshVertex, shaders::kMeshFragment}, {shaders::kDepthVertex, shaders::kDepthFragment}};
+}
+
 SceneRenderer::SceneRenderer(GlApi api)
     : api_(api),
       mesh_(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
