@@ -117,7 +117,8 @@ uniform float uKeep;
 void main() {
   float z = vLight.z / vLight.w * 0.5 + 0.5;
   float slope = max(abs(dFdx(z)), abs(dFdy(z)));
-  gl_FragDepth = z + (uSlopeFactor * slope + uUnits) + uKeep * (dot(vNormal, vWorld) + dot(vColor, vLight));
+  gl_FragDepth = z + (uSlopeFactor * slope + uUnits);
+  if (uKeep != 0.0) gl_FragDepth += dot(vNormal, vWorld) + dot(vColor, vLight);
 }
 )";
 
