@@ -352,5 +352,4 @@ void SceneRenderer::draw(const Engine& engine, const CameraView& view, Vec2 view
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-
 }  // namespace rc

@@ -83,7 +83,8 @@ void main() {
 // its depth bias is made here rather than by glPolygonOffset, so a software rasteriser sets its
 // triangles up with the shapes' own setup instead of building one more. uKeep is 0: it only
 // keeps the inputs from being optimised away. The bias is glPolygonOffset's: uSlopeFactor times
-// the triangle's steepest depth slope, plus uUnits.
+// the triangle's steepest depth slope, plus uUnits. The depth comes from vLight, not from
+// gl_FragCoord, which the rasteriser would set up as one more input.
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
