@@ -1,7 +1,8 @@
 // Run under a display (xvfb-run -a, or SDL_VIDEODRIVER=offscreen). Two groups, each against a
 // baseline in the same run, every result showing its ratio to that baseline (x_baseline):
 //  - Startup: exec of the game to its main menu's first frame on screen, against a bare SDL2 +
-//    OpenGL program that opens a window and presents one cleared frame;
+//    OpenGL program that opens a window and presents one cleared frame, the two started in pairs
+//    (BareSdlGl alone shows the bare program's own time);
 //  - Memory: the peak resident set of the game playing a level for two seconds, against the bare
 //    program's (x_bare, both measured in each iteration);
 //  - Frame: one frame of 2,000 shapes and 50 UI elements drawn and swapped, against a frame that
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -80,10 +82,10 @@ double timeToFirstFrame(const std::vector<std::string>& argv, std::string& error
   return seconds;
 }
 
-void startup(benchmark::State& state, const std::vector<std::string>& argv) {
+void bareStartup(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
-    const double s = timeToFirstFrame(argv, error);
+    const double s = timeToFirstFrame({RC_BARE_WINDOW}, error);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       return;
@@ -91,12 +93,44 @@ void startup(benchmark::State& state, const std::vector<std::string>& argv) {
     state.SetIterationTime(s);
   }
 }
-
-void bareStartup(benchmark::State& state) { startup(state, {RC_BARE_WINDOW}); }
 BENCHMARK(bareStartup)->Name("Startup/BareSdlGl")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Each iteration starts the bare program and the game back to back, the first of the two
+// alternating, and x_baseline is the median of those pairs' ratios: the machine's drift over a
+// run then moves both sides of a pair alike, and one slow moment spoils one pair only.
 void gameStartup(benchmark::State& state) {
-  startup(state, {RC_ROADCREW, "--scenes", RC_SOURCE_DIR "/scenes", "--store", ":memory:", "--frames", "1"});
+  const std::vector<std::string> game{RC_ROADCREW, "--scenes", RC_SOURCE_DIR "/scenes", "--store", ":memory:",
+                                      "--frames", "1"};
+  const std::vector<std::string> bare{RC_BARE_WINDOW};
+  std::vector<double> ratios, bares;
+  bool gameFirst = false;
+  for (auto _ : state) {
+    std::string error;
+    double ours = 0.0, base = 0.0;
+    if (gameFirst) {
+      ours = timeToFirstFrame(game, error);
+      if (error.empty()) base = timeToFirstFrame(bare, error);
+    } else {
+      base = timeToFirstFrame(bare, error);
+      if (error.empty()) ours = timeToFirstFrame(game, error);
+    }
+    gameFirst = !gameFirst;
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ratios.push_back(ours / base);
+    bares.push_back(base);
+    state.SetIterationTime(ours);
+  }
+  state.counters["x_baseline"] = median(ratios);
+  state.counters["bare_ms"] = median(bares) * 1000.0;
 }
 BENCHMARK(gameStartup)->Name("Startup/RoadcrewMainMenu")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -246,6 +280,7 @@ int main(int argc, char** argv) {
   rc::bench::RatioReporter reporter("x_baseline", [](const std::string& name) {
     const std::string group = name.substr(0, name.find('/'));
     if (group == "Memory") return std::string();  // carries x_bare
+    if (name == "Startup/RoadcrewMainMenu") return std::string();  // carries its pairs' x_baseline
     return group == "Startup" ? std::string("Startup/BareSdlGl") : std::string("Frame/ClearAndSwap");
   });
   const int status = rc::bench::runBenchmarks(argc, argv, reporter);

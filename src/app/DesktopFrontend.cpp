@@ -62,7 +62,8 @@ void DesktopFrontend::attach(Engine& engine) {
   if (auto api = apiFromEnvironment()) w.api = api;
   setProgramBinaryFolder(defaultProgramBinaryFolder());
   core_ = std::make_unique<WindowedCore>(engine, w, true, mappingFile());
-  auto mixer = std::make_unique<MixerAudio>(log);
+  // The sound device opens once the first frame is on screen: the window shows sooner.
+  auto mixer = std::make_unique<MixerAudio>(log, MixerAudio::Start::Later);
   mixer_ = mixer.get();
   engine.setAudio(std::move(mixer));
 }
@@ -119,6 +120,11 @@ void DesktopFrontend::present(Engine& engine, bool last) {
       ::close(presentFd_);
       presentFd_ = -1;
     }
+  }
+  if (mixer_ && &engine.audio() == mixer_) mixer_->open();
+  if (!pruned_) {
+    pruned_ = true;
+    FramePainter::pruneKeptPrograms();
   }
   recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));
   if (recentFrames_.size() > kRecentFrames) recentFrames_.pop_front();

@@ -61,6 +61,7 @@ class DesktopFrontend final : public Frontend {
   std::unique_ptr<WindowedCore> core_;
   MixerAudio* mixer_ = nullptr;  // owned by the engine
   int presentFd_ = -1;
+  bool pruned_ = false;  // the kept programs, once after the first frame
   AdScreen* adsOverride_ = nullptr;
   int64_t framesDrawn_ = 0;
   // F3: the cost of the last frames on screen.

@@ -121,6 +121,27 @@ TEST(VoiceMixerTest, TheHumSoundsOnlyWhileRunning) {
   EXPECT_GT(*std::max_element(out.begin(), out.end()), 1000);
 }
 
+TEST_F(MixerAudioTest, OpenedLaterItKeepsWhatWasAskedBeforeAndPlaysItThen) {
+  useDriver("dummy");
+  MixerAudio audio(log(), MixerAudio::Start::Later);
+  EXPECT_TRUE(audio.silent());
+  audio.setListenerVolume(0.25f);
+  audio.pauseAll(true);
+  audio.playOnce("click", 1.0f);
+  audio.playOnce("horn", 1.0f);
+  EXPECT_EQ(audio.playing(), 0);
+  EXPECT_TRUE(lines.empty()) << "names are checked when the plays start";
+  audio.open();
+  ASSERT_FALSE(audio.silent()) << (lines.empty() ? "" : lines[0]);
+  EXPECT_EQ(audio.masterVolume(), 32);
+  EXPECT_TRUE(audio.paused());
+  EXPECT_EQ(audio.playing(), 1) << "the click waited, paused";
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("horn"), std::string::npos) << lines[0];
+  audio.open();
+  EXPECT_EQ(audio.playing(), 1);
+}
+
 TEST_F(MixerAudioTest, WithoutADeviceTheGameRunsSilently) {
   useDriver("no-such-driver");
   MixerAudio audio(log());

@@ -66,13 +66,21 @@ void VoiceMixer::render(int16_t* stereo, int frames) {
 
 // ---------------------------------------------------------------- device
 
-MixerAudio::MixerAudio(LogFn log) : log_(std::move(log)) {
-  // On the main thread: SDL's start-up and hints are not safe to share with a second thread
-  // while the window opens.
-  open();
+MixerAudio::MixerAudio(LogFn log, Start start) : log_(std::move(log)) {
+  if (start == Start::Now) open();
 }
 
+// On the main thread: SDL's start-up and hints are not safe to share with a second thread.
 void MixerAudio::open() {
+  if (opened_) return;
+  opened_ = true;
+  startDevice();
+  std::vector<std::pair<std::string, float>> waiting = std::move(waiting_);
+  waiting_.clear();
+  for (const auto& [clip, volume] : waiting) playOnce(clip, volume);
+}
+
+void MixerAudio::startDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     say(std::string("audio: no audio system (") + SDL_GetError() + "); the game runs without sound");
     return;
@@ -141,6 +149,10 @@ const PcmClip* MixerAudio::clipOf(const std::string& clip) {
 }
 
 void MixerAudio::playOnce(const std::string& clip, float volume) {
+  if (!opened_) {
+    if (waiting_.size() < static_cast<size_t>(kMaxChannels)) waiting_.emplace_back(clip, volume);
+    return;
+  }
   const PcmClip* const pcm = clipOf(clip);
   if (!pcm) {
     // A silent backend has no clips; only a name no backend knows is worth a line.

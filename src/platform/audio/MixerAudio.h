@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/ClipSynth.h"
@@ -60,7 +61,10 @@ class MixerAudio final : public AudioOut {
   static constexpr int kMaxChannels = 256;
 
   using LogFn = std::function<void(const std::string& line)>;
-  explicit MixerAudio(LogFn log = {});
+  // Later: the device opens at open(), so that a window can show its first frame before; plays
+  // asked for until then wait and start with it.
+  enum class Start { Now, Later };
+  explicit MixerAudio(LogFn log = {}, Start start = Start::Now);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -73,6 +77,8 @@ class MixerAudio final : public AudioOut {
   // The driven vehicle's speed in metres per second; nullopt when nothing is driven, which
   // fades the hum out.
   void setEngineHum(std::optional<float> speed);
+  // Opens the device, once; a later call does nothing.
+  void open();
 
   bool silent() const {
     return device_ == 0;
@@ -90,11 +96,13 @@ class MixerAudio final : public AudioOut {
 
  private:
   static void fill(void* self, Uint8* stream, int length);
-  void open();
+  void startDevice();
   void say(const std::string& line) const;
   const PcmClip* clipOf(const std::string& clip);
 
   LogFn log_;
+  bool opened_ = false;
+  std::vector<std::pair<std::string, float>> waiting_;  // plays asked for before open()
   bool sdlAudio_ = false;
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;

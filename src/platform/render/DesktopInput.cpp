@@ -93,8 +93,9 @@ void DesktopInput::beginFrame(AdScreen* ads) {
   if (settingsChanged) driving_.setLayout(readTouchLayout(store, &engine_.log()));
   std::vector<std::string> held;
   for (auto& [k, as] : keysHeld_) held.push_back(k);
-  for (const std::string& k : held)
-    if (keyHeldOnServer(window_, k) == false) drivingKey(k, false);
+  const std::vector<std::optional<bool>> now = keysHeldOnServer(window_, held);
+  for (size_t i = 0; i < held.size(); ++i)
+    if (now[i] == false) drivingKey(held[i], false);
 }
 
 DesktopInput::Outcome DesktopInput::handle(const SDL_Event& e, Vec2 size) {
@@ -426,11 +427,11 @@ void DesktopInput::applyPads() {
 // ---------------------------------------------------------------- held now
 
 void DesktopInput::matchDevices(Vec2 size) {
-  for (const auto& [as, code] : bindings_.drivingKeys()) {
-    const std::string k = keyName(code);
-    const bool now = keyHeldNow(window_, k);
-    if (now != (keysHeld_.count(k) > 0)) drivingKey(k, now);
-  }
+  std::vector<std::string> keys;
+  for (const auto& [as, code] : bindings_.drivingKeys()) keys.push_back(keyName(code));
+  const std::vector<bool> now = keysHeldNow(window_, keys);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (now[i] != (keysHeld_.count(keys[i]) > 0)) drivingKey(keys[i], now[i]);
 
   // The mouse: the button as the window system has it now, wherever it was let go.
   int x = 0, y = 0;

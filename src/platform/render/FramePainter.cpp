@@ -24,6 +24,15 @@ Vec2 toWindowPoint(const CanvasFit& fit, Vec2 canvas) { return Vec2(canvas.x * f
 FramePainter::FramePainter(GlApi api, FontFiles fonts)
     : api_(api), batch_(api), glyphs_(std::move(fonts)) {}
 
+void FramePainter::pruneKeptPrograms() {
+  std::vector<std::pair<const char*, const char*>> bodies = SceneRenderer::programBodies();
+  bodies.push_back(UiBatch::programBodies());
+  std::vector<ProgramSources> current;
+  for (const GlApi api : {GlApi::Core33, GlApi::Es30})
+    for (const auto& [vertex, fragment] : bodies) current.push_back(programSources(api, vertex, fragment));
+  pruneProgramBinaries(current);
+}
+
 SceneRenderer& FramePainter::scene() {
   if (!scene_) scene_ = std::make_unique<SceneRenderer>(api_);
   return *scene_;

@@ -36,6 +36,9 @@ class FramePainter {
   FramePainter(GlApi api, FontFiles fonts);
 
   void draw(Engine& engine, Vec2 drawableSize, const PointerLooks& looks);
+  // Removes the kept shader programs that none of the painter's programs, on either API, are
+  // made from any more (see pruneProgramBinaries).
+  static void pruneKeptPrograms();
   // A line drawn over everything in the top-left corner (the frame-time overlay); "" for none.
   void setOverlay(std::string text) { overlay_ = std::move(text); }
 

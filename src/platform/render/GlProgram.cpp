@@ -44,8 +44,12 @@ GlApi currentGlApi() { return epoxy_is_desktop_gl() ? GlApi::Core33 : GlApi::Es3
 
 const char* glApiName(GlApi api) { return api == GlApi::Es30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
 
+ProgramSources programSources(GlApi api, const char* vertexBody, const char* fragmentBody) {
+  return {header(api) + vertexBody, header(api) + fragmentBody};
+}
+
 GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody, const char* fragmentBody) {
-  const std::string vertex = header(api) + vertexBody, fragment = header(api) + fragmentBody;
+  const auto [vertex, fragment] = programSources(api, vertexBody, fragmentBody);
   if ((id_ = loadProgramBinary(vertex, fragment))) return;
   const GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
   GLuint fs = 0;
@@ -78,6 +82,10 @@ GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody,
     throw std::runtime_error("shader " + name + " does not link: " + log.c_str());
   }
   saveProgramBinary(id_, vertex, fragment);
+  // Mesa keeps its compiler's built-in functions (4-5 MiB at the peak) until told it may let them go;
+  // a later compile makes them again. Desktop GL has the call from 4.1 on.
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+    glReleaseShaderCompiler();
 }
 
 GlProgram::~GlProgram() {

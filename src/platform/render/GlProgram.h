@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/render/ProgramBinaries.h"
+
 namespace rc {
 
 enum class GlApi { Core33, Es30 };
@@ -12,6 +14,9 @@ enum class GlApi { Core33, Es30 };
 // The context's API, read from the current context.
 GlApi currentGlApi();
 const char* glApiName(GlApi api);
+
+// The whole sources a program of these bodies is built from on `api`.
+ProgramSources programSources(GlApi api, const char* vertexBody, const char* fragmentBody);
 
 class GlProgram {
  public:

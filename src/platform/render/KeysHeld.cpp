@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace rc {
 namespace {
@@ -61,26 +62,28 @@ bool onX(SDL_Window* window, SDL_SysWMinfo& info) {
 
 }  // namespace
 
-std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key) {
+std::vector<std::optional<bool>> keysHeldOnServer(SDL_Window* window, const std::vector<std::string>& keys) {
+  std::vector<std::optional<bool>> held(keys.size());
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   const X11* x = X11::get();
-  if (!x || !onX(window, info)) return std::nullopt;
-  // X names letters in lower case; SDL's names are upper case ("W").
-  std::string name = key;
-  if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-  if (name == "Space") name = "space";
-  const KeySym sym = x->stringToKeysym(name.c_str());
-  const KeyCode code = sym == NoSymbol ? 0 : x->keysymToKeycode(info.info.x11.display, sym);
-  if (code == 0) return std::nullopt;
-  char keys[32] = {};
-  x->queryKeymap(info.info.x11.display, keys);
-  return (keys[code / 8] & (1 << (code % 8))) != 0;
+  if (keys.empty() || !x || !onX(window, info)) return held;
+  // One look at the keymap answers every key: each look is a round trip to the server.
+  char map[32] = {};
+  x->queryKeymap(info.info.x11.display, map);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    // X names letters in lower case; SDL's names are upper case ("W").
+    std::string name = keys[i];
+    if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (name == "Space") name = "space";
+    const KeySym sym = x->stringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : x->keysymToKeycode(info.info.x11.display, sym);
+    if (code != 0) held[i] = (map[code / 8] & (1 << (code % 8))) != 0;
+  }
 #else
   (void)window;
-  (void)key;
-  return std::nullopt;
 #endif
+  return held;
 }
 
 std::optional<bool> keyboardComesHere(SDL_Window* window) {
@@ -128,14 +131,21 @@ void fillScreenWhenFullscreen(SDL_Window* window) {
 #endif
 }
 
-bool keyHeldNow(SDL_Window* window, const std::string& key) {
-  if (const std::optional<bool> held = keyHeldOnServer(window, key)) return *held;
-  const SDL_Keycode sym = SDL_GetKeyFromName(key.c_str());
-  if (sym == SDLK_UNKNOWN) return false;
-  const SDL_Scancode code = SDL_GetScancodeFromKey(sym);
+std::vector<bool> keysHeldNow(SDL_Window* window, const std::vector<std::string>& keys) {
+  const std::vector<std::optional<bool>> server = keysHeldOnServer(window, keys);
+  std::vector<bool> held(keys.size());
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
-  return code > SDL_SCANCODE_UNKNOWN && code < count && state[code];
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (server[i]) {
+      held[i] = *server[i];
+      continue;
+    }
+    const SDL_Keycode sym = SDL_GetKeyFromName(keys[i].c_str());
+    const SDL_Scancode code = sym == SDLK_UNKNOWN ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromKey(sym);
+    held[i] = code > SDL_SCANCODE_UNKNOWN && code < count && state[code];
+  }
+  return held;
 }
 
 }  // namespace rc

@@ -4,15 +4,17 @@
 // elsewhere SDL's record of the keyboard answers.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
 namespace rc {
 
-// `key`: a window-system key name as DesktopInput uses them ("Up", "W", "Space").
-bool keyHeldNow(SDL_Window* window, const std::string& key);
-// The window system's own answer, when it has one (under X); SDL's record is not asked.
-std::optional<bool> keyHeldOnServer(SDL_Window* window, const std::string& key);
+// `keys`: window-system key names as DesktopInput uses them ("Up", "W", "Space"); an answer
+// for each, in their order.
+std::vector<bool> keysHeldNow(SDL_Window* window, const std::vector<std::string>& keys);
+// The window system's own answers, where it has one (under X); SDL's record is not asked.
+std::vector<std::optional<bool>> keysHeldOnServer(SDL_Window* window, const std::vector<std::string>& keys);
 // Whether the keyboard goes to the window now, when the window system can tell (under X:
 // it has the focus, or the focus follows the pointer and the pointer is over it). Without a
 // window manager SDL hears of no focus coming back when the focus follows the pointer.

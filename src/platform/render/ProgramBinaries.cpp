@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,12 @@ constexpr size_t kMaxFileBytes = 64u << 20;
 std::filesystem::path& folderSetting() {
   static std::filesystem::path folder;
   return folder;
+}
+
+// Whether a program was loaded from the folder or kept in it since the folder was set.
+bool& folderUsed() {
+  static bool used = false;
+  return used;
 }
 
 uint64_t fnv1a(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
@@ -80,11 +87,23 @@ struct Reader {
   }
 };
 
-std::filesystem::path fileFor(const std::string& vertex, const std::string& fragment) {
-  const uint64_t h = fnv1a(fragment, fnv1a(vertex, fnv1a(driverName())));
+std::string fileNameFor(const std::string& driver, const std::string& vertex, const std::string& fragment) {
+  const uint64_t h = fnv1a(fragment, fnv1a(vertex, fnv1a(driver)));
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(h));
-  return folderSetting() / name;
+  return name;
+}
+
+std::filesystem::path fileFor(const std::string& vertex, const std::string& fragment) {
+  return folderSetting() / fileNameFor(driverName(), vertex, fragment);
+}
+
+// Sixteen lower-case hex digits and ".bin", as fileNameFor makes them.
+bool namedAsOurs(const std::string& name) {
+  if (name.size() != 20 || name.compare(16, 4, ".bin") != 0) return false;
+  for (size_t i = 0; i < 16; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  return true;
 }
 
 std::optional<std::string> readAll(const std::filesystem::path& file) {
@@ -97,9 +116,23 @@ std::optional<std::string> readAll(const std::filesystem::path& file) {
   return bytes;
 }
 
+// What follows the magic of an intact file, or nothing. The last eight bytes check the rest, so a
+// file cut short or damaged is never handed over.
+std::optional<std::string_view> intactBody(const std::string& bytes) {
+  const std::string_view body(bytes.data(), bytes.size() - sizeof(uint64_t));
+  uint64_t sum = 0;
+  std::memcpy(&sum, bytes.data() + body.size(), sizeof sum);
+  if (sum != fnv1a(body) || body.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
+    return std::nullopt;
+  return body.substr(sizeof kMagic);
+}
+
 }  // namespace
 
-void setProgramBinaryFolder(std::filesystem::path folder) { folderSetting() = std::move(folder); }
+void setProgramBinaryFolder(std::filesystem::path folder) {
+  folderSetting() = std::move(folder);
+  folderUsed() = false;
+}
 
 const std::filesystem::path& programBinaryFolder() { return folderSetting(); }
 
@@ -115,12 +148,9 @@ GLuint loadProgramBinary(const std::string& vertex, const std::string& fragment)
   if (folderSetting().empty() || !supported()) return 0;
   const std::optional<std::string> bytes = readAll(fileFor(vertex, fragment));
   if (!bytes) return 0;
-  // The last eight bytes check the rest, so a file cut short or damaged is never handed over.
-  const std::string_view body(bytes->data(), bytes->size() - sizeof(uint64_t));
-  uint64_t sum = 0;
-  std::memcpy(&sum, bytes->data() + body.size(), sizeof sum);
-  if (sum != fnv1a(body) || body.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) return 0;
-  Reader r{body.substr(sizeof kMagic)};
+  const std::optional<std::string_view> body = intactBody(*bytes);
+  if (!body) return 0;
+  Reader r{*body};
   const auto driver = r.text();
   const auto vs = r.text();
   const auto fs = r.text();
@@ -137,6 +167,7 @@ GLuint loadProgramBinary(const std::string& vertex, const std::string& fragment)
     glDeleteProgram(program);
     return 0;
   }
+  folderUsed() = true;
   return program;
 }
 
@@ -169,7 +200,35 @@ void saveProgramBinary(GLuint program, const std::string& vertex, const std::str
   std::filesystem::create_directories(folderSetting(), ec);
   if (ec) return;
   std::string why;  // a cache that cannot be written only means compiling again
-  replaceFile(fileFor(vertex, fragment), out, why);
+  if (replaceFile(fileFor(vertex, fragment), out, why)) folderUsed() = true;
+}
+
+void pruneProgramBinaries(const std::vector<ProgramSources>& current) {
+  if (folderSetting().empty() || !folderUsed() || !supported()) return;
+  const std::string driver = driverName();
+  std::vector<std::string> keep;
+  for (const ProgramSources& p : current) keep.push_back(fileNameFor(driver, p.vertex, p.fragment));
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folderSetting(), ec), end;
+  std::vector<std::filesystem::path> stale;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code statError;
+    // symlink_status: a link is looked at as the link, so it is never a regular file here.
+    if (!namedAsOurs(name) || !std::filesystem::is_regular_file(it->symlink_status(statError)) || statError) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+    stale.push_back(it->path());
+  }
+  for (const std::filesystem::path& file : stale) {
+    const std::optional<std::string> bytes = readAll(file);
+    if (!bytes) continue;
+    // An intact file of another driver's is kept for that driver; a damaged one is of no use.
+    if (const std::optional<std::string_view> body = intactBody(*bytes)) {
+      const auto made = Reader{*body}.text();
+      if (made && *made != driver) continue;
+    }
+    std::filesystem::remove(file, ec);
+  }
 }
 
 }  // namespace rc

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace rc {
 
@@ -25,5 +26,14 @@ GLuint loadProgramBinary(const std::string& vertex, const std::string& fragment)
 void markProgramForBinary(GLuint program);
 // Keeps a linked program's binary; a folder that cannot be written keeps nothing.
 void saveProgramBinary(GLuint program, const std::string& vertex, const std::string& fragment);
+
+struct ProgramSources {
+  std::string vertex, fragment;
+};
+// Once programs were loaded from the folder or kept there, removes the kept files that none of
+// `current` names: what sources changed since leave behind. Only regular files named as ours
+// are touched, links are never followed, and a file another driver made stays for that driver.
+// A file that cannot be read or removed stays.
+void pruneProgramBinaries(const std::vector<ProgramSources>& current);
 
 }  // namespace rc

@@ -15,6 +15,11 @@
 namespace rc {
 namespace {
 
+// The shadow casters' depth bias, glPolygonOffset(1.5, 3) as Mesa's rasteriser gives it on the
+// 16-bit map: a unit is two of the map's steps.
+constexpr float kShadowSlopeFactor = 1.5f;
+constexpr float kShadowUnits = 3.0f * 2.0f / 65535.0f;
+
 const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 GLint instanceComponents(size_t attribute) { return attribute == 5 ? 3 : 4; }
@@ -29,6 +34,10 @@ Vec3 drawSize(const Shape& s) {
 }
 
 }  // namespace
+
+std::vector<std::pair<const char*, const char*>> SceneRenderer::programBodies() {
+  return {{shaders::kMeshVertex, shaders::kMeshFragment}, {shaders::kDepthVertex, shaders::kDepthFragment}};
+}
 
 SceneRenderer::SceneRenderer(GlApi api)
     : api_(api),
@@ -97,6 +106,11 @@ SceneRenderer::SceneRenderer(GlApi api)
             mesh_.uniform("uShadowMap"),    mesh_.uniform("uShadowTexel"),   mesh_.uniform("uShadowStrength"),
             mesh_.uniform("uDepthBias")};
   depthLightViewProj_ = depth_.uniform("uLightViewProj");
+  depth_.use();
+  glUniform1f(depth_.uniform("uSlopeFactor"), kShadowSlopeFactor);
+  glUniform1f(depth_.uniform("uUnits"), kShadowUnits);
+  glUniform1f(depth_.uniform("uKeep"), 0.0f);
+  glUseProgram(0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -210,8 +224,6 @@ void SceneRenderer::drawShadows(const glm::mat4& lvp) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return;
   }
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
   depth_.use();
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lvp));
   for (size_t k = 0; k < batches_.size(); ++k) {
@@ -220,7 +232,6 @@ void SceneRenderer::drawShadows(const glm::mat4& lvp) {
     pointInstances(k, b.shadowFirst);
     glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].vertices, static_cast<GLsizei>(b.shadow.size()));
   }
-  glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

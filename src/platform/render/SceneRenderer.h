@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <glm/mat4x4.hpp>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -44,6 +45,8 @@ class SceneRenderer {
 
   explicit SceneRenderer(GlApi api);
   ~SceneRenderer();
+  // The bodies of its programs' vertex and fragment shaders.
+  static std::vector<std::pair<const char*, const char*>> programBodies();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 

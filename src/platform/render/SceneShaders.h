@@ -79,20 +79,48 @@ void main() {
 }
 )";
 
+// The shadow pass. Its fragment inputs are the shapes' (vec3, vec4, vec3, vec4, all read), and
+// its depth bias is made here rather than by glPolygonOffset, so a software rasteriser sets its
+// triangles up with the shapes' own setup instead of building one more. uKeep is 0: it only
+// keeps the inputs from being optimised away. The bias is glPolygonOffset's: uSlopeFactor times
+// the triangle's steepest depth slope, plus uUnits. The depth comes from vLight, not from
+// gl_FragCoord, which the rasteriser would set up as one more input.
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 iModel0;
 layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vLight;
 void main() {
-  gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+  vNormal = aNormal;
+  vColor = iModel0;
+  vWorld = aPosition;
+  gl_Position = uLightViewProj * world;
+  vLight = gl_Position;
 }
 )";
 
 inline constexpr const char* kDepthFragment = R"(
-void main() {}
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vLight;
+uniform float uSlopeFactor;
+uniform float uUnits;
+uniform float uKeep;
+void main() {
+  float z = vLight.z / vLight.w * 0.5 + 0.5;
+  float slope = max(abs(dFdx(z)), abs(dFdy(z)));
+  gl_FragDepth = z + (uSlopeFactor * slope + uUnits);
+  if (uKeep != 0.0) gl_FragDepth += dot(vNormal, vWorld) + dot(vColor, vLight);
+}
 )";
 
 }  // namespace rc::shaders

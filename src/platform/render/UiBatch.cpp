@@ -87,6 +87,8 @@ const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(byte
 
 }  // namespace
 
+std::pair<const char*, const char*> UiBatch::programBodies() { return {kVertex, kFragment}; }
+
 UiBatch::UiBatch(GlApi api) : program_(api, "ui", kVertex, kFragment) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <glm/mat4x4.hpp>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -30,6 +31,8 @@ class UiBatch {
  public:
   explicit UiBatch(GlApi api);
   ~UiBatch();
+  // The bodies of its program's vertex and fragment shaders.
+  static std::pair<const char*, const char*> programBodies();
   UiBatch(const UiBatch&) = delete;
   UiBatch& operator=(const UiBatch&) = delete;
 

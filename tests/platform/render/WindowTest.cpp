@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -898,6 +900,38 @@ TEST(ScreenshotTest, KeptProgramsDrawTheSameFrameAndDamagedOnesAreMadeAgain) {
     EXPECT_EQ(remade.at(path) != stamped, damaged.count(path) == 1) << path << ": only damaged files are made again";
   EXPECT_TRUE(shot(cache, "programs_remade.png") == compiled) << "the same frame";
   EXPECT_TRUE(contents(cache) == remade) << "what was made again is good";
+
+  // What sources since changed left behind goes at the next start; a file another driver made,
+  // a link, a folder and whatever is not named as ours stay.
+  const std::string good = kept.begin()->second.substr(kept.begin()->second.find('@') + 1);
+  auto madeBy = [](std::string bytes, const std::string& driver) {
+    uint32_t n = 0;
+    std::memcpy(&n, bytes.data() + 8, sizeof n);
+    bytes.resize(bytes.size() - sizeof(uint64_t));
+    bytes.replace(12, n, driver);
+    n = static_cast<uint32_t>(driver.size());
+    std::memcpy(bytes.data() + 8, &n, sizeof n);
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+  };
+  auto put = [](const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  put(cache / "00000000000000aa.bin", good);
+  put(cache / "00000000000000bb.bin", std::string(64, 'x'));
+  put(cache / "00000000000000cc.bin", madeBy(good, "Another vendor\nAnother renderer\n1.0"));
+  put(cache / "notes.txt", good);
+  fs::create_directory(cache / "00000000000000dd.bin");
+  const fs::path outside = outDir() / "programs_outside.bin";
+  put(outside, good);
+  fs::create_symlink(outside, cache / "00000000000000ee.bin");
+  EXPECT_TRUE(shot(cache, "programs_pruned.png") == compiled) << "the same frame";
+  EXPECT_FALSE(fs::exists(cache / "00000000000000aa.bin")) << "no current program is made from it";
+  EXPECT_FALSE(fs::exists(cache / "00000000000000bb.bin")) << "damaged";
+  for (const char* stays : {"00000000000000cc.bin", "notes.txt", "00000000000000dd.bin"})
+    EXPECT_TRUE(fs::exists(cache / stays)) << stays;
+  EXPECT_TRUE(fs::is_symlink(cache / "00000000000000ee.bin"));
+  EXPECT_TRUE(fs::exists(outside));
+  for (const auto& [path, stamped] : remade) EXPECT_TRUE(fs::exists(path)) << path;
 
   const fs::path blocker = outDir() / "programs_blocker";
   std::ofstream(blocker) << "a file, not a folder";
