@@ -14,6 +14,7 @@
 #include "platform/core/FrameStats.h"
 #include "platform/render/FramePacer.h"
 #include "platform/render/FramePainter.h"
+#include "platform/render/GlProgram.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/ProgramBinaries.h"
 #include "platform/vehicle/Vehicles.h"
@@ -124,6 +125,8 @@ void DesktopFrontend::present(Engine& engine, bool last) {
   if (mixer_ && &engine.audio() == mixer_) mixer_->open();
   if (!pruned_) {
     pruned_ = true;
+    // Every program a start draws with is built by its first frame.
+    releaseShaderCompiler();
     FramePainter::pruneKeptPrograms();
   }
   recentFrames_.push_back(static_cast<float>(nowSeconds() - frameBegan_));

@@ -82,8 +82,10 @@ GlProgram::GlProgram(GlApi api, const std::string& name, const char* vertexBody,
     throw std::runtime_error("shader " + name + " does not link: " + log.c_str());
   }
   saveProgramBinary(id_, vertex, fragment);
-  // Mesa keeps its compiler's built-in functions (4-5 MiB at the peak) until told it may let them go;
-  // a later compile makes them again. Desktop GL has the call from 4.1 on.
+}
+
+void releaseShaderCompiler() {
+  // Desktop GL has the call from 4.1 on.
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
     glReleaseShaderCompiler();
 }

@@ -18,6 +18,11 @@ const char* glApiName(GlApi api);
 // The whole sources a program of these bodies is built from on `api`.
 ProgramSources programSources(GlApi api, const char* vertexBody, const char* fragmentBody);
 
+// Mesa keeps its compiler's built-in functions (4-5 MiB) until told it may let them go, and makes
+// them again for the next compile (about 25M instructions): so once the first frame's programs
+// are built, not after each.
+void releaseShaderCompiler();
+
 class GlProgram {
  public:
   GlProgram() = default;
