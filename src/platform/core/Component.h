@@ -31,9 +31,11 @@ class Component {
 
  private:
   friend class GameObject;
+  friend class Script;
   GameObject* owner_ = nullptr;
   const std::type_info* type_ = nullptr;  // the most derived class, set when attached
   bool enabled_ = true;
+  bool script_ = false;  // a Script: attaching one asks no dynamic_cast
   static inline uint64_t switches_ = 0;
 };
 

@@ -549,17 +549,18 @@ class Expander {
     return out;
   }
 
-  // Shapes by the address of their value, open addressed: a load looks up thousands.
-  class ShapeMap {
+  // Facts about values by their address, open addressed: a load looks up thousands.
+  template <class Fact>
+  class AddressMap {
    public:
-    const Shape* find(const json* v) const {
+    const Fact* find(const json* v) const {
       if (slots_.empty()) return nullptr;
       for (size_t at = slot(v);; at = (at + 1) & (slots_.size() - 1)) {
         if (slots_[at].first == v) return &slots_[at].second;
         if (!slots_[at].first) return nullptr;
       }
     }
-    void put(const json* v, const Shape& shape) {
+    void put(const json* v, const Fact& shape) {
       if ((used_ + 1) * 2 > slots_.size()) grow();
       size_t at = slot(v);
       while (slots_[at].first && slots_[at].first != v) at = (at + 1) & (slots_.size() - 1);
@@ -572,17 +573,27 @@ class Expander {
       return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)) * 0x9E3779B97F4A7C15u) >> shift_);
     }
     void grow() {
-      std::vector<std::pair<const json*, Shape>> old = std::move(slots_);
-      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Shape{}});
+      std::vector<std::pair<const json*, Fact>> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Fact{}});
       shift_ = 64 - std::countr_zero(slots_.size());
       used_ = 0;
       for (const auto& [v, shape] : old)
         if (v) put(v, shape);
     }
-    std::vector<std::pair<const json*, Shape>> slots_;
+    std::vector<std::pair<const json*, Fact>> slots_;
     size_t used_ = 0;
     int shift_ = 64;
   };
+
+  // A value that copies share, settled once: instances of a prefab read the same values again
+  // and again, and settling leaves nothing to do the second time.
+  const json& settledShared(const json& v) {
+    if (!v.is_structured()) return settled(v);
+    if (settled_.find(&v)) return v;
+    settled(v);
+    settled_.put(&v, true);
+    return v;
+  }
 
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
@@ -1037,7 +1048,7 @@ class Expander {
       }
     }
     if (e == rv.end()) {
-      decl.value = &settled(rv);
+      decl.value = &settledShared(rv);
     } else {
       json& own = tree_->keep(rv);
       own.erase("enabled");
@@ -1080,7 +1091,7 @@ class Expander {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          fields_.push_back({field, &settled(real(it.value()))});
+          fields_.push_back({field, &settledShared(real(it.value()))});
         }
       }
       tree_->addScript(n, decl, fields_);
@@ -1096,7 +1107,8 @@ class Expander {
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
-  ShapeMap shapes_;
+  AddressMap<Shape> shapes_;
+  AddressMap<bool> settled_;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
   // A deque, since instances being read hold on to the members made for them.
   std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
