@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <typeinfo>
+#include <new>
 #include <string>
+#include <typeinfo>
+
+#include "platform/core/BlockPools.h"
 
 namespace rc {
 
@@ -14,6 +18,12 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
+  // A load makes components by the thousand and a scene's end frees them together. The virtual
+  // destructor hands delete the size of the class made.
+  static void* operator new(size_t bytes) { return detail::blockNew(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { detail::blockDelete(p, bytes); }
+  static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
 
   GameObject& object() const { return *owner_; }
   Engine& engine() const;

@@ -19,6 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/BlockPools.h"
 #include "platform/core/Math.h"
 
 namespace rc {
@@ -39,6 +40,9 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+  // A load makes objects by the thousand and a scene's end frees them together.
+  static void* operator new(size_t bytes) { return detail::blockNew(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { detail::blockDelete(p, bytes); }
 
   // Resolves an id made anywhere in this process; nullptr once the object is destroyed.
   static GameObject* find(ObjectId id) {
