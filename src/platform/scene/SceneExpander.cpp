@@ -1017,7 +1017,9 @@ class Expander {
   // name a dozen keys. The keys kept are the tree's own texts.
   const ComponentReaderFn* readerFor(const std::string& key) {
     constexpr size_t kMask = kReaderSlots - 1;
-    size_t at = std::hash<std::string_view>()(key) & kMask;
+    // Component keys differ enough in their length and their ends to be told apart by them.
+    size_t at = key.empty() ? 0 : (key.size() * 131u + static_cast<unsigned char>(key[0]) * 7u +
+                                   static_cast<unsigned char>(key.back())) & kMask;
     for (; readers_[at].reader; at = (at + 1) & kMask)
       if (*readers_[at].key == key) return readers_[at].reader;
     const ComponentReaderFn* reader = findComponentReader(key);
