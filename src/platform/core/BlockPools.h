@@ -36,3 +36,36 @@ inline void blockDelete(void* p, size_t bytes) noexcept {
 }
 
 }  // namespace rc::detail
+
+namespace rc {
+
+// Containers' blocks from the pools.
+template <class T>
+class ValueAllocator {
+ public:
+  using value_type = T;
+  ValueAllocator() noexcept = default;
+  template <class U>
+  ValueAllocator(const ValueAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if constexpr (RC_VALUE_POOLS && alignof(T) <= 16) {
+      if (bytes <= detail::kMaxPooledBytes) return static_cast<T*>(detail::poolAllocate(bytes));
+    }
+    return static_cast<T*>(::operator new(bytes));
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    const size_t bytes = n * sizeof(T);
+    if constexpr (RC_VALUE_POOLS && alignof(T) <= 16) {
+      if (bytes <= detail::kMaxPooledBytes) return detail::poolFree(p, bytes);
+    }
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const ValueAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace rc

@@ -31,6 +31,7 @@ class Component {
   virtual std::string typeName() const = 0;
 
   bool enabled() const { return enabled_; }
+  bool isScript() const { return script_; }
   void setEnabled(bool enabled);
   // Counts every change of any component's enabled flag in the process, so what is read from
   // those flags can be kept until one changes.

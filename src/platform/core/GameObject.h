@@ -67,7 +67,10 @@ class GameObject {
   bool destroyed() const { return destroyPending_; }
 
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  // Lists from the small-block pools: a load makes thousands.
+  using ObjectList = std::vector<GameObject*, ValueAllocator<GameObject*>>;
+  using ComponentList = std::vector<std::unique_ptr<Component>, ValueAllocator<std::unique_ptr<Component>>>;
+  const ObjectList& children() const { return children_; }
   // Child by position; a script fault when there is no such child.
   GameObject& child(int index) const;
   // A descendant by relative path "A/B"; nullptr when absent.
@@ -123,7 +126,7 @@ class GameObject {
     return ref;
   }
   Component& attach(std::unique_ptr<Component> component);
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   bool survivesLoads() const { return survivesLoads_; }
   // Keeps this root object (and its children) through scene loads.
@@ -144,7 +147,7 @@ class GameObject {
   bool survivesLoads_ = false;
   bool destroyPending_ = false;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  ObjectList children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
@@ -173,7 +176,7 @@ class GameObject {
   static const std::type_info& typeOf(const C* c) {
     return *c->type_;
   }
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 }  // namespace rc
