@@ -32,7 +32,7 @@ inline void* blockNew(size_t bytes) {
 }
 inline void blockDelete(void* p, size_t bytes) noexcept {
   if (RC_VALUE_POOLS && bytes <= kMaxPooledBytes) return poolFree(p, bytes);
-  ::operator delete(p, bytes);
+  ::operator delete(p);
 }
 
 }  // namespace rc::detail

@@ -23,7 +23,7 @@ class Component {
   static void* operator new(size_t bytes) { return detail::blockNew(bytes); }
   static void operator delete(void* p, size_t bytes) noexcept { detail::blockDelete(p, bytes); }
   static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
-  static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
+  static void operator delete(void* p, size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   GameObject& object() const { return *owner_; }
   Engine& engine() const;
