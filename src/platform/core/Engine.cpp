@@ -33,7 +33,7 @@ Engine::Engine() {
 
 namespace {
 void deleteTree(GameObject* o) {
-  std::vector<GameObject*> kids = o->children();
+  std::vector<GameObject*> kids(o->children().begin(), o->children().end());
   for (GameObject* c : kids) deleteTree(c);
   delete o;
 }
@@ -110,8 +110,10 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   return *o;
 }
 
-GameObject& Engine::createStaged(std::string name, GameObject* parent) {
+GameObject& Engine::createStaged(std::string name, GameObject* parent, size_t children, size_t components) {
   auto* o = new GameObject(*this, std::move(name));
+  if (children) o->children_.reserve(children);
+  if (components) o->components_.reserve(components);
   if (parent) {
     o->parent_ = parent;
     parent->children_.push_back(o);
@@ -155,8 +157,8 @@ void Engine::propagateLive(GameObject& o) {
   // By index: a hook may add components. A hook that flips this object's liveness again has
   // already carried the change through, so this pass stops there.
   for (size_t i = 0; i < o.components_.size() && o.live_ == shouldBe; ++i) {
-    auto* s = dynamic_cast<Script*>(o.components_[i].get());
-    if (!s) continue;
+    if (!o.components_[i]->isScript()) continue;
+    auto* s = static_cast<Script*>(o.components_[i].get());
     if (!shouldBe) scheduler_.cancelOwner(*s);  // also a disabled script's: they end with the object
     if (!s->enabled()) continue;
     if (shouldBe)
@@ -165,7 +167,7 @@ void Engine::propagateLive(GameObject& o) {
       disableScript(*s);
   }
   if (o.live_ != shouldBe) return;
-  std::vector<GameObject*> kids = o.children_;
+  std::vector<GameObject*> kids(o.children_.begin(), o.children_.end());
   for (GameObject* c : kids) {
     if (GameObject::find(c->id()) != c) continue;
     propagateLive(*c);
@@ -235,7 +237,7 @@ void Engine::destroyNow(GameObject& o) {
     o.destroyPending_ = true;
     propagateLive(o);
   }
-  std::vector<GameObject*> kids = o.children_;
+  std::vector<GameObject*> kids(o.children_.begin(), o.children_.end());
   for (GameObject* c : kids) destroyNow(*c);
   for (auto& s : systems_) s->objectDestroyed(o);
   for (auto& c : o.components_)

@@ -95,8 +95,9 @@ class Engine {
   // --- objects
   // A new object in the running world (live at once when its parent is), or under `parent`.
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
-  // For the scene loader: an object outside the running world until the load completes.
-  GameObject& createStaged(std::string name, GameObject* parent);
+  // For the scene loader: an object outside the running world until the load completes, with
+  // room for the children and components it will get.
+  GameObject& createStaged(std::string name, GameObject* parent, size_t children = 0, size_t components = 0);
   // Deferred to the end of the frame; the object stops being live at once.
   void destroy(GameObject& object);
   const std::vector<GameObject*>& roots() const { return roots_; }

@@ -190,7 +190,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   c.owner_ = this;
   c.type_ = &typeid(c);
   components_.push_back(std::move(component));
-  if (auto* s = dynamic_cast<Script*>(&c)) engine_->scriptAdded(*this, *s);
+  if (c.isScript()) engine_->scriptAdded(*this, static_cast<Script&>(c));
   if (live_) engine_->componentAdded(*this, c);
   return c;
 }

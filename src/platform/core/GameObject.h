@@ -19,6 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/BlockPools.h"
 #include "platform/core/Math.h"
 
 namespace rc {
@@ -39,6 +40,9 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+  // A load makes objects by the thousand and a scene's end frees them together.
+  static void* operator new(size_t bytes) { return detail::blockNew(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { detail::blockDelete(p, bytes); }
 
   // Resolves an id made anywhere in this process; nullptr once the object is destroyed.
   static GameObject* find(ObjectId id) {
@@ -63,7 +67,10 @@ class GameObject {
   bool destroyed() const { return destroyPending_; }
 
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  // Lists from the small-block pools: a load makes thousands.
+  using ObjectList = std::vector<GameObject*, ValueAllocator<GameObject*>>;
+  using ComponentList = std::vector<std::unique_ptr<Component>, ValueAllocator<std::unique_ptr<Component>>>;
+  const ObjectList& children() const { return children_; }
   // Child by position; a script fault when there is no such child.
   GameObject& child(int index) const;
   // A descendant by relative path "A/B"; nullptr when absent.
@@ -119,7 +126,7 @@ class GameObject {
     return ref;
   }
   Component& attach(std::unique_ptr<Component> component);
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const ComponentList& components() const { return components_; }
 
   bool survivesLoads() const { return survivesLoads_; }
   // Keeps this root object (and its children) through scene loads.
@@ -140,7 +147,7 @@ class GameObject {
   bool survivesLoads_ = false;
   bool destroyPending_ = false;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  ObjectList children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   uint32_t transformVersion_ = 0;
@@ -169,7 +176,7 @@ class GameObject {
   static const std::type_info& typeOf(const C* c) {
     return *c->type_;
   }
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 }  // namespace rc

@@ -18,6 +18,7 @@ class SettingsStore;
 
 class Script : public Component {
  public:
+  Script() { script_ = true; }
   ~Script() override;
   std::string typeName() const override;
   // The registered class name ("Game", "Player1"); empty for an unregistered class.

@@ -63,9 +63,14 @@ class Builder {
   void run(std::vector<GameObject*>& roots) {
     const auto& nodes = tree_.nodes();
     objects_.resize(nodes.size(), nullptr);
+    // Each object's lists made at their size: a load grows thousands of them otherwise.
+    std::vector<uint32_t> children(nodes.size(), 0);
+    for (const SceneNode& n : nodes)
+      if (n.parent != kNoNode) ++children[n.parent];
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       const SceneNode& n = nodes[i];
-      GameObject& o = engine_.createStaged(n.name, n.parent == kNoNode ? nullptr : objects_[n.parent]);
+      GameObject& o = engine_.createStaged(n.name, n.parent == kNoNode ? nullptr : objects_[n.parent], children[i],
+                                           n.componentCount + n.scriptCount);
       if (n.parent == kNoNode) roots.push_back(&o);
       objects_[i] = &o;
       if (!n.tag.empty()) o.setTag(n.tag);

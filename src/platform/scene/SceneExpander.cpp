@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -549,17 +550,18 @@ class Expander {
     return out;
   }
 
-  // Shapes by the address of their value, open addressed: a load looks up thousands.
-  class ShapeMap {
+  // Facts about values by their address, open addressed: a load looks up thousands.
+  template <class Fact>
+  class AddressMap {
    public:
-    const Shape* find(const json* v) const {
+    const Fact* find(const json* v) const {
       if (slots_.empty()) return nullptr;
       for (size_t at = slot(v);; at = (at + 1) & (slots_.size() - 1)) {
         if (slots_[at].first == v) return &slots_[at].second;
         if (!slots_[at].first) return nullptr;
       }
     }
-    void put(const json* v, const Shape& shape) {
+    void put(const json* v, const Fact& shape) {
       if ((used_ + 1) * 2 > slots_.size()) grow();
       size_t at = slot(v);
       while (slots_[at].first && slots_[at].first != v) at = (at + 1) & (slots_.size() - 1);
@@ -572,17 +574,27 @@ class Expander {
       return static_cast<size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)) * 0x9E3779B97F4A7C15u) >> shift_);
     }
     void grow() {
-      std::vector<std::pair<const json*, Shape>> old = std::move(slots_);
-      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Shape{}});
+      std::vector<std::pair<const json*, Fact>> old = std::move(slots_);
+      slots_.assign(old.empty() ? 256 : old.size() * 2, {nullptr, Fact{}});
       shift_ = 64 - std::countr_zero(slots_.size());
       used_ = 0;
       for (const auto& [v, shape] : old)
         if (v) put(v, shape);
     }
-    std::vector<std::pair<const json*, Shape>> slots_;
+    std::vector<std::pair<const json*, Fact>> slots_;
     size_t used_ = 0;
     int shift_ = 64;
   };
+
+  // A value that copies share, settled once: instances of a prefab read the same values again
+  // and again, and settling leaves nothing to do the second time.
+  const json& settledShared(const json& v) {
+    if (!v.is_structured()) return settled(v);
+    if (settled_.find(&v)) return v;
+    settled(v);
+    settled_.put(&v, true);
+    return v;
+  }
 
   json copyString(const std::string& text, const Substitution& s, int depth) {
     spend(1 + text.size() / 16);
@@ -994,11 +1006,28 @@ class Expander {
       readScripts(v, n, path);
     } else if (kind == ObjectKey::Args) {
       fail(path, key, "only a prefab instance takes args");
-    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
+    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? readerFor(key) : nullptr) {
       readComponent(key, reader, v, n, path);
     } else {
       fail(path, key, "unknown key");
     }
+  }
+
+  // The registry's reader for a component key, asked of it once a load: thousands of components
+  // name a dozen keys. The keys kept are the tree's own texts.
+  const ComponentReaderFn* readerFor(const std::string& key) {
+    constexpr size_t kMask = kReaderSlots - 1;
+    // Component keys differ enough in their length and their ends to be told apart by them.
+    size_t at = key.empty() ? 0 : (key.size() * 131u + static_cast<unsigned char>(key[0]) * 7u +
+                                   static_cast<unsigned char>(key.back())) & kMask;
+    for (; readers_[at].reader; at = (at + 1) & kMask)
+      if (*readers_[at].key == key) return readers_[at].reader;
+    const ComponentReaderFn* reader = findComponentReader(key);
+    if (reader && readersKept_ < kReaderSlots / 2) {
+      readers_[at] = {&key, reader};
+      ++readersKept_;
+    }
+    return reader;
   }
 
   void finish(uint32_t n, const Kids& kids, int depth, Vec3 position, Quat rotation) {
@@ -1037,7 +1066,7 @@ class Expander {
       }
     }
     if (e == rv.end()) {
-      decl.value = &settled(rv);
+      decl.value = &settledShared(rv);
     } else {
       json& own = tree_->keep(rv);
       own.erase("enabled");
@@ -1080,7 +1109,7 @@ class Expander {
           const FieldInfo* field = decl.info->findField(it.key());
           if (!field)
             fail(path, key + ".fields." + it.key(), "class " + decl.info->name() + " has no field \"" + it.key() + "\"");
-          fields_.push_back({field, &settled(real(it.value()))});
+          fields_.push_back({field, &settledShared(real(it.value()))});
         }
       }
       tree_->addScript(n, decl, fields_);
@@ -1096,7 +1125,15 @@ class Expander {
   size_t spent_ = 0;
   Label copyWhere_;
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
-  ShapeMap shapes_;
+  AddressMap<Shape> shapes_;
+  AddressMap<bool> settled_;
+  struct KnownReader {
+    const std::string* key = nullptr;
+    const ComponentReaderFn* reader = nullptr;
+  };
+  static constexpr size_t kReaderSlots = 64;
+  KnownReader readers_[kReaderSlots];
+  size_t readersKept_ = 0;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
   // A deque, since instances being read hold on to the members made for them.
   std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
