@@ -4,6 +4,7 @@
 // Single runs, means and medians are each compared with the baseline's of the same kind.
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,11 +23,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioReporter(std::string counter, std::string baseline);
 
   void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
 
  private:
+  bool ready(const Run& run) const;
+  void flush(bool all);
+
   std::string counter_;
   BaselineOf baselineOf_;
-  std::map<std::pair<std::string, std::string>, double> times_;  // (name, aggregate) -> time
+  std::map<std::pair<std::string, std::string>, double> times_;  // (name, aggregate) -> latest time
+  std::deque<std::vector<Run>> pending_;                          // results waiting for a baseline
 };
 
 // Initialize, run what the command line picks through `reporter`, shut down; the exit status.
