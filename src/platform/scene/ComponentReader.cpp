@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Utf8.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -10,15 +13,44 @@ namespace rc {
 namespace scene {
 namespace {
 
+// The readers, and an open-addressed table over them: a load asks for the readers of thousands
+// of components, and a key's length and ends tell the registered keys apart cheaply.
+struct Registry {
+  ReaderMap map;
+  std::vector<std::pair<const std::string*, const ComponentReaderFn*>> slots;  // at most half full
+
+  static size_t hash(std::string_view key) {
+    return key.empty() ? 0
+                       : key.size() * 131u + static_cast<unsigned char>(key[0]) * 7u + static_cast<unsigned char>(key.back());
+  }
+  // After each registration; the map's entries never move.
+  void index() {
+    size_t n = 16;
+    while (n < map.size() * 2) n *= 2;
+    slots.assign(n, {nullptr, nullptr});
+    for (const auto& [key, reader] : map) {
+      size_t at = hash(key) & (n - 1);
+      while (slots[at].first) at = (at + 1) & (n - 1);
+      slots[at] = {&key, &reader};
+    }
+  }
+  const ComponentReaderFn* find(std::string_view key) const {
+    for (size_t at = hash(key) & (slots.size() - 1); slots[at].first; at = (at + 1) & (slots.size() - 1))
+      if (*slots[at].first == key) return slots[at].second;
+    return nullptr;
+  }
+};
+
 // Function-local, so registrars in other static libraries may run before or after this file's
 // own static initialisation.
-ReaderMap& readers() {
-  static ReaderMap map = [] {
-    ReaderMap m;
-    addBuiltinReaders(m);
-    return m;
+Registry& registry() {
+  static Registry r = [] {
+    Registry made;
+    addBuiltinReaders(made.map);
+    made.index();
+    return made;
   }();
-  return map;
+  return r;
 }
 
 constexpr const char* kObjectKeys[] = {"name",     "tag",     "active", "position", "rotation",
@@ -26,11 +58,7 @@ constexpr const char* kObjectKeys[] = {"name",     "tag",     "active", "positio
 
 }  // namespace
 
-const ComponentReaderFn* findComponentReader(std::string_view key) {
-  auto& m = readers();
-  auto it = m.find(key);
-  return it == m.end() ? nullptr : &it->second;
-}
+const ComponentReaderFn* findComponentReader(std::string_view key) { return registry().find(key); }
 
 bool isObjectKey(std::string_view key) {
   for (const char* k : kObjectKeys)
@@ -42,7 +70,10 @@ bool isObjectKey(std::string_view key) {
 
 bool registerComponentReader(const std::string& key, ComponentReaderFn reader) {
   if (key.empty() || scene::isObjectKey(key) || !reader) return false;
-  return scene::readers().emplace(key, std::move(reader)).second;
+  scene::Registry& r = scene::registry();
+  if (!r.map.emplace(key, std::move(reader)).second) return false;
+  r.index();
+  return true;
 }
 
 float ComponentContext::number(const SceneJson& v, const std::string& key) {

@@ -1006,28 +1006,11 @@ class Expander {
       readScripts(v, n, path);
     } else if (kind == ObjectKey::Args) {
       fail(path, key, "only a prefab instance takes args");
-    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? readerFor(key) : nullptr) {
+    } else if (const ComponentReaderFn* reader = kind == ObjectKey::Other ? findComponentReader(key) : nullptr) {
       readComponent(key, reader, v, n, path);
     } else {
       fail(path, key, "unknown key");
     }
-  }
-
-  // The registry's reader for a component key, asked of it once a load: thousands of components
-  // name a dozen keys. The keys kept are the tree's own texts.
-  const ComponentReaderFn* readerFor(const std::string& key) {
-    constexpr size_t kMask = kReaderSlots - 1;
-    // Component keys differ enough in their length and their ends to be told apart by them.
-    size_t at = key.empty() ? 0 : (key.size() * 131u + static_cast<unsigned char>(key[0]) * 7u +
-                                   static_cast<unsigned char>(key.back())) & kMask;
-    for (; readers_[at].reader; at = (at + 1) & kMask)
-      if (*readers_[at].key == key) return readers_[at].reader;
-    const ComponentReaderFn* reader = findComponentReader(key);
-    if (reader && readersKept_ < kReaderSlots / 2) {
-      readers_[at] = {&key, reader};
-      ++readersKept_;
-    }
-    return reader;
   }
 
   void finish(uint32_t n, const Kids& kids, int depth, Vec3 position, Quat rotation) {
@@ -1127,13 +1110,6 @@ class Expander {
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   AddressMap<Shape> shapes_;
   AddressMap<bool> settled_;
-  struct KnownReader {
-    const std::string* key = nullptr;
-    const ComponentReaderFn* reader = nullptr;
-  };
-  static constexpr size_t kReaderSlots = 64;
-  KnownReader readers_[kReaderSlots];
-  size_t readersKept_ = 0;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
   // A deque, since instances being read hold on to the members made for them.
   std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
