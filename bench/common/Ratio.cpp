@@ -12,10 +12,16 @@ RatioReporter::RatioReporter(std::string counter, BaselineOf baselineOf)
 RatioReporter::RatioReporter(std::string counter, std::string baseline)
     : RatioReporter(std::move(counter), [baseline](const std::string&) { return baseline; }) {}
 
+namespace {
+// Spreads carry no ratio, failed runs no time.
+bool timed(const benchmark::BenchmarkReporter::Run& run) {
+  return !run.error_occurred && run.aggregate_name != "stddev" && run.aggregate_name != "cv";
+}
+}  // namespace
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs)
-    if (!run.error_occurred && run.aggregate_name != "stddev" && run.aggregate_name != "cv")
-      times_[{run.run_name.function_name, run.aggregate_name}] = run.GetAdjustedRealTime();
+    if (timed(run)) times_[{run.run_name.function_name, run.aggregate_name}] = run.GetAdjustedRealTime();
   pending_.push_back(runs);
   flush(false);
 }
@@ -25,11 +31,15 @@ void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
 }
 
-// Whether the run's baseline, if it has one, has been measured.
-bool RatioReporter::ready(const Run& run) const {
-  if (run.error_occurred || run.aggregate_name == "stddev" || run.aggregate_name == "cv") return true;
+// The time of the run's baseline of the same kind; 0 for a run compared with nothing, nothing
+// while the baseline has not been measured.
+std::optional<double> RatioReporter::baselineTime(const Run& run) const {
+  if (!timed(run)) return 0.0;
   const std::string baseline = baselineOf_(run.run_name.function_name);
-  return baseline.empty() || times_.count({baseline, run.aggregate_name}) > 0;
+  if (baseline.empty()) return 0.0;
+  auto it = times_.find({baseline, run.aggregate_name});
+  if (it == times_.end()) return std::nullopt;
+  return it->second;
 }
 
 // Prints the waiting results in their order, each as soon as its baseline is known: with
@@ -39,15 +49,10 @@ void RatioReporter::flush(bool all) {
     std::vector<Run>& runs = pending_.front();
     if (!all)
       for (const Run& run : runs)
-        if (!ready(run)) return;
-    for (Run& run : runs) {
-      if (run.error_occurred || run.aggregate_name == "stddev" || run.aggregate_name == "cv") continue;
-      const std::string baseline = baselineOf_(run.run_name.function_name);
-      if (baseline.empty()) continue;
-      auto it = times_.find({baseline, run.aggregate_name});
-      if (it != times_.end() && it->second > 0)
-        run.counters[counter_] = benchmark::Counter(run.GetAdjustedRealTime() / it->second);
-    }
+        if (!baselineTime(run)) return;
+    for (Run& run : runs)
+      if (const std::optional<double> base = baselineTime(run); base && *base > 0)
+        run.counters[counter_] = benchmark::Counter(run.GetAdjustedRealTime() / *base);
     ConsoleReporter::ReportRuns(runs);
     pending_.pop_front();
   }

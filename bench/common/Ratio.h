@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override;
 
  private:
-  bool ready(const Run& run) const;
+  std::optional<double> baselineTime(const Run& run) const;
   void flush(bool all);
 
   std::string counter_;
