@@ -114,6 +114,7 @@ const json& settled(const json& v) {
 
 // The same value, to the type and the bit: then a copy with it put in is the same copy.
 bool sameValue(const json& a, const json& b) {
+  if (&a == &b) return true;
   if (isShared(a) || isShared(b)) return isShared(a) && isShared(b) && &real(a) == &real(b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
@@ -249,6 +250,7 @@ struct Prefab {
   const json* object = nullptr;
   // Its object has neither "prefab" nor "repeat": an instance reads it member by member.
   bool plain = false;
+  std::vector<std::uint64_t> defaultHashes;  // of the parameters' defaults, in key order
 };
 
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
@@ -343,14 +345,14 @@ class Expander {
   };
   struct Label {  // an object by its name when it has one yet, else by its slot
     Slot slot;
-    std::string name;
+    std::string_view name;  // a text of the tree's, which outlives the expansion
   };
   struct At {  // a node made
     uint32_t node;
   };
   std::string parentPath(const Slot& s) const { return tree_->path(s.parent); }
   static std::string slotKey(const Slot& s) { return std::string(s.list) + "[" + std::to_string(s.index) + "]"; }
-  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : l.name); }
+  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : std::string(l.name)); }
   [[noreturn]] void fail(const Label& l, const std::string& key, const std::string& what) const { fail(text(l), key, what); }
   [[noreturn]] void fail(At at, const std::string& key, const std::string& what) const {
     fail(tree_->path(at.node), key, what);
@@ -382,6 +384,8 @@ class Expander {
           if (q.key() == "i"sv) fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
         }
         prefab.params = &*params;
+        prefab.defaultHashes.reserve(params->size());
+        for (const auto& [name, fallback] : params->get_ref<const json::object_t&>()) prefab.defaultHashes.push_back(valueHash(fallback));
       }
       prefab.file = file_;
       auto [at, added] = prefabs_.emplace(it.key(), prefab);
@@ -408,6 +412,7 @@ class Expander {
     s.params.reserve(params.size());
     json::object_t::const_iterator given;
     if (args) given = args->begin();
+    const std::uint64_t* fallbackHash = p.defaultHashes.data();
     for (const auto& [key, fallback] : params) {
       const json* value = &fallback;
       if (args) {
@@ -417,7 +422,8 @@ class Expander {
       if (value == &fallback && value->is_null())
         fail(label, "args", "prefab " + name + " needs the parameter \"" + key + "\"");
       s.params.push_back(Substitution::Value{key, value});
-      s.paramsHash = s.paramsHash * 31u + valueHash(*value);
+      s.paramsHash = s.paramsHash * 31u + (value == &fallback ? *fallbackHash : valueHash(*value));
+      ++fallbackHash;
     }
     return s;
   }
@@ -681,7 +687,7 @@ class Expander {
   static Label labelOf(const json& j, const Slot& slot) {
     auto n = j.find("name"sv);
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
-    return Label{slot, named ? n->get<std::string>() : std::string()};
+    return Label{slot, named ? std::string_view(n->get_ref<const std::string&>()) : std::string_view()};
   }
 
   // One entry of "objects" or "children": repeats and prefab instances become plain objects.
