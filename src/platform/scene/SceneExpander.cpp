@@ -938,13 +938,41 @@ class Expander {
   // share, which holds no shared value.
   template <class J>
   void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    if constexpr (std::is_const_v<J>) {
+      if (const uint32_t* before = reads_.find(&j)) return again(readList_[*before], slot, depth, addPosition, addRotation);
+    }
     const json& cj = j;
     auto nm = cj.find("name"sv);
     const uint32_t n = addNode(nm == cj.end() ? nullptr : &*nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
     for (auto it = j.begin(); it != j.end(); ++it) member(it.key(), it.value(), At{n}, position, rotation, kids);
-    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
+    const Quat turn = turnOf(rotation);
+    if constexpr (std::is_const_v<J>) {
+      reads_.put(&j, static_cast<uint32_t>(readList_.size()));
+      readList_.push_back(Read{n, position, turn, kids});
+    }
+    finish(n, kids, depth, position + addPosition, addRotation * turn);
+  }
+
+  // A shared object read before: what it held needs no second look, it only makes another node.
+  // Taken by value, since the nodes below may add reads.
+  struct Read {
+    uint32_t node;  // the first node made from it
+    Vec3 position;
+    Quat turn;
+    Kids kids;
+  };
+  void again(Read r, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    checkRoom(slot);
+    const uint32_t n = tree_->add(tree_->nodes()[r.node].name, slot.parent);
+    tree_->readAgain(r.node);
+    finish(n, r.kids, depth, r.position + addPosition, addRotation * r.turn);
+  }
+
+  void checkRoom(const Slot& slot) const {
+    if (tree_->nodes().size() >= kMaxObjects)
+      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
   }
 
   // A prefab instance read as the object it stands for, without making that object: the
@@ -977,8 +1005,7 @@ class Expander {
   }
 
   uint32_t addNode(const json* nm, const Slot& slot) {
-    if (tree_->nodes().size() >= kMaxObjects)
-      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    checkRoom(slot);
     auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
     if (!nm) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
@@ -1116,6 +1143,8 @@ class Expander {
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   AddressMap<Shape> shapes_;
   AddressMap<bool> settled_;
+  AddressMap<uint32_t> reads_;  // shared objects read into a node, by address: their place in readList_
+  std::vector<Read> readList_;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
   // A deque, since instances being read hold on to the members made for them.
   std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object
