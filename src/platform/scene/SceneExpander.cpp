@@ -428,6 +428,18 @@ class Expander {
     return s;
   }
 
+  // Instances of a prefab with the same args object (repeated copies share theirs), or with none,
+  // bind alike: the first binding serves them all.
+  const Substitution& bound(const Prefab& p, const std::string& name, const json& inst, const Label& label) {
+    const json* key = p.object;
+    if (auto a = inst.find("args"sv); a != inst.end()) key = &real(*a);
+    if (const size_t* at = bound_.find(key); at && bindings_[*at].first == &p) return bindings_[*at].second;
+    Substitution s = bind(p, inst, label, name);
+    s.prefab = &name;
+    bound_.put(key, bindings_.size());
+    return bindings_.emplace_back(&p, std::move(s)).second;
+  }
+
   static void measure(const json& v, int depth, const Substitution::Value& m) {
     m.size += 1 + (v.is_string() ? v.get_ref<const std::string&>().size() / 16 : 0);
     m.depth = std::max(m.depth, depth);
@@ -764,8 +776,7 @@ class Expander {
     }
     if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
       fail(label, "prefab", "prefabs nest deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
-    Substitution params = bind(found->second, inst, label, name);
-    params.prefab = &found->first;
+    const Substitution& params = bound(found->second, found->first, inst, label);
     copyWhere_ = label;
     keyPath_.clear();
     // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
@@ -1143,6 +1154,8 @@ class Expander {
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   AddressMap<Shape> shapes_;
   AddressMap<bool> settled_;
+  AddressMap<size_t> bound_;  // by args object, or the prefab's object for none: the place in bindings_
+  std::deque<std::pair<const Prefab*, Substitution>> bindings_;
   AddressMap<uint32_t> reads_;  // shared objects read into a node, by address: their place in readList_
   std::vector<Read> readList_;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
