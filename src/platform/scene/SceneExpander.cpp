@@ -740,11 +740,77 @@ class Expander {
     const json& j = real(entry);
     if (!j.is_object()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     const auto& members = j.get_ref<const json::object_t&>();
-    if (const auto sp = special(members); sp.repeat != members.end() || sp.prefab != members.end())
-      return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
-    if (depth > kMaxObjectDepth)
-      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-    plain(j, slot, depth, addPosition, addRotation);
+    const auto sp = special(members);
+    if (sp.repeat != members.end()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    // A shared entry in its own place means the same nodes every time: made once, then copied.
+    static const Vec3 none(0.0f);
+    static const Quat unturned(1.0f, 0.0f, 0.0f, 0.0f);
+    const bool inPlace = std::memcmp(&addPosition, &none, sizeof none) == 0 && std::memcmp(&addRotation, &unturned, sizeof unturned) == 0;
+    if (inPlace)
+      if (const uint32_t* at = expanded_.find(&j); at && expandAgain(expandedList_[*at], slot, depth)) return;
+    const uint32_t first = static_cast<uint32_t>(tree_->nodes().size());
+    const size_t spentBefore = spent_, stackBefore = prefabStack_.size(), peakBefore = nestingPeak_, enteredBefore = entered_.size();
+    nestingPeak_ = stackBefore;
+    if (sp.prefab != members.end()) {
+      object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    } else {
+      if (depth > kMaxObjectDepth)
+        fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      plain(j, slot, depth, addPosition, addRotation);
+    }
+    Expanded e;
+    e.first = first;
+    e.count = static_cast<uint32_t>(tree_->nodes().size()) - first;
+    e.units = spent_ - spentBefore;
+    e.nesting = nestingPeak_ - stackBefore;
+    nestingPeak_ = std::max(peakBefore, nestingPeak_);
+    // A prefab whose object repeats makes several nodes side by side: those are made anew each time.
+    bool oneRoot = true;
+    std::vector<int> level(e.count, 0);
+    for (uint32_t k = 1; k < e.count && oneRoot; ++k) {
+      const uint32_t parent = tree_->nodes()[first + k].parent;
+      oneRoot = parent != kNoNode && parent >= first;
+      if (oneRoot) level[k] = level[parent - first] + 1;
+      e.depth = std::max(e.depth, level[k]);
+    }
+    e.prefabs.assign(entered_.begin() + static_cast<std::ptrdiff_t>(enteredBefore), entered_.end());
+    std::sort(e.prefabs.begin(), e.prefabs.end());
+    e.prefabs.erase(std::unique(e.prefabs.begin(), e.prefabs.end()), e.prefabs.end());
+    if (inPlace && oneRoot && e.count != 0 && !expanded_.find(&j)) {
+      expanded_.put(&j, static_cast<uint32_t>(expandedList_.size()));
+      expandedList_.push_back(std::move(e));
+    }
+  }
+
+  // The nodes a shared entry made, with their parts; what made them counted again. Where a limit
+  // could be reached now that was not then, it is expanded again, so that it says where.
+  struct Expanded {
+    uint32_t first = 0, count = 0;
+    size_t units = 0;
+    int depth = 0;       // of its deepest node, below its first
+    size_t nesting = 0;  // of prefab instances inside, over those it found open
+    std::vector<const std::string*> prefabs;  // every prefab it opened
+  };
+  bool expandAgain(const Expanded& e, const Slot& slot, int depth) {
+    if (depth + e.depth > kMaxObjectDepth || spent_ + e.units > kMaxExpandedValues ||
+        tree_->nodes().size() + e.count > kMaxObjects || prefabStack_.size() + e.nesting >= static_cast<size_t>(kMaxPrefabNesting))
+      return false;
+    for (const std::string* p : e.prefabs)
+      if (std::find(prefabStack_.begin(), prefabStack_.end(), p) != prefabStack_.end()) return false;
+    spent_ += e.units;
+    nestingPeak_ = std::max(nestingPeak_, prefabStack_.size() + e.nesting);
+    entered_.insert(entered_.end(), e.prefabs.begin(), e.prefabs.end());
+    const auto base = static_cast<uint32_t>(tree_->nodes().size());
+    for (uint32_t k = 0; k < e.count; ++k) {
+      const uint32_t from = e.first + k;
+      const uint32_t parent = k == 0 ? slot.parent : base + (tree_->nodes()[from].parent - e.first);
+      const uint32_t n = tree_->add(tree_->nodes()[from].name, parent);
+      SceneNode& node = tree_->node(n);
+      node.position = tree_->nodes()[from].position;
+      node.rotation = tree_->nodes()[from].rotation;
+      tree_->readAgain(from);
+    }
+    return true;
   }
 
   // The members of a prefab's object as an instance reads them, in key order: each the prefab's
@@ -774,6 +840,8 @@ class Expander {
       for (auto it = again; it != prefabStack_.end(); ++it) cycle += **it + " -> ";
       fail(label, "prefab", "prefab cycle: " + cycle + name);
     }
+    nestingPeak_ = std::max(nestingPeak_, prefabStack_.size());
+    entered_.push_back(&found->first);
     if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
       fail(label, "prefab", "prefabs nest deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
     const Substitution& params = bound(found->second, found->first, inst, label);
@@ -1156,6 +1224,10 @@ class Expander {
   AddressMap<bool> settled_;
   AddressMap<size_t> bound_;  // by args object, or the prefab's object for none: the place in bindings_
   std::deque<std::pair<const Prefab*, Substitution>> bindings_;
+  AddressMap<uint32_t> expanded_;  // shared entries made into nodes in their own place: their place in expandedList_
+  std::vector<Expanded> expandedList_;
+  size_t nestingPeak_ = 0;                 // the most prefab instances open at once
+  std::vector<const std::string*> entered_;  // every prefab instance opened, in order
   AddressMap<uint32_t> reads_;  // shared objects read into a node, by address: their place in readList_
   std::vector<Read> readList_;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
