@@ -758,12 +758,14 @@ class Expander {
         fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
       plain(j, slot, depth, addPosition, addRotation);
     }
+    const size_t peak = nestingPeak_;
+    nestingPeak_ = std::max(peakBefore, peak);
+    if (!inPlace || expanded_.find(&j)) return;
     Expanded e;
     e.first = first;
     e.count = static_cast<uint32_t>(tree_->nodes().size()) - first;
     e.units = spent_ - spentBefore;
-    e.nesting = nestingPeak_ - stackBefore;
-    nestingPeak_ = std::max(peakBefore, nestingPeak_);
+    e.nesting = peak - stackBefore;
     // A prefab whose object repeats makes several nodes side by side: those are made anew each time.
     bool oneRoot = true;
     std::vector<int> level(e.count, 0);
@@ -776,7 +778,7 @@ class Expander {
     e.prefabs.assign(entered_.begin() + static_cast<std::ptrdiff_t>(enteredBefore), entered_.end());
     std::sort(e.prefabs.begin(), e.prefabs.end());
     e.prefabs.erase(std::unique(e.prefabs.begin(), e.prefabs.end()), e.prefabs.end());
-    if (inPlace && oneRoot && e.count != 0 && !expanded_.find(&j)) {
+    if (oneRoot && e.count != 0) {
       expanded_.put(&j, static_cast<uint32_t>(expandedList_.size()));
       expandedList_.push_back(std::move(e));
     }
