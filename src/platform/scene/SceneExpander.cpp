@@ -114,6 +114,7 @@ const json& settled(const json& v) {
 
 // The same value, to the type and the bit: then a copy with it put in is the same copy.
 bool sameValue(const json& a, const json& b) {
+  if (&a == &b) return true;
   if (isShared(a) || isShared(b)) return isShared(a) && isShared(b) && &real(a) == &real(b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
@@ -249,6 +250,7 @@ struct Prefab {
   const json* object = nullptr;
   // Its object has neither "prefab" nor "repeat": an instance reads it member by member.
   bool plain = false;
+  std::vector<std::uint64_t> defaultHashes;  // of the parameters' defaults, in key order
 };
 
 // What a copy puts in: the parameters of a prefab instance, or the index of a repeated copy.
@@ -343,14 +345,14 @@ class Expander {
   };
   struct Label {  // an object by its name when it has one yet, else by its slot
     Slot slot;
-    std::string name;
+    std::string_view name;  // a text of the tree's, which outlives the expansion
   };
   struct At {  // a node made
     uint32_t node;
   };
   std::string parentPath(const Slot& s) const { return tree_->path(s.parent); }
   static std::string slotKey(const Slot& s) { return std::string(s.list) + "[" + std::to_string(s.index) + "]"; }
-  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : l.name); }
+  std::string text(const Label& l) const { return join(parentPath(l.slot), l.name.empty() ? slotKey(l.slot) : std::string(l.name)); }
   [[noreturn]] void fail(const Label& l, const std::string& key, const std::string& what) const { fail(text(l), key, what); }
   [[noreturn]] void fail(At at, const std::string& key, const std::string& what) const {
     fail(tree_->path(at.node), key, what);
@@ -382,6 +384,8 @@ class Expander {
           if (q.key() == "i"sv) fail("", key + ".params.i", "\"i\" is the repeat index; choose another name");
         }
         prefab.params = &*params;
+        prefab.defaultHashes.reserve(params->size());
+        for (const auto& [name, fallback] : params->get_ref<const json::object_t&>()) prefab.defaultHashes.push_back(valueHash(fallback));
       }
       prefab.file = file_;
       auto [at, added] = prefabs_.emplace(it.key(), prefab);
@@ -408,6 +412,7 @@ class Expander {
     s.params.reserve(params.size());
     json::object_t::const_iterator given;
     if (args) given = args->begin();
+    const std::uint64_t* fallbackHash = p.defaultHashes.data();
     for (const auto& [key, fallback] : params) {
       const json* value = &fallback;
       if (args) {
@@ -417,9 +422,22 @@ class Expander {
       if (value == &fallback && value->is_null())
         fail(label, "args", "prefab " + name + " needs the parameter \"" + key + "\"");
       s.params.push_back(Substitution::Value{key, value});
-      s.paramsHash = s.paramsHash * 31u + valueHash(*value);
+      s.paramsHash = s.paramsHash * 31u + (value == &fallback ? *fallbackHash : valueHash(*value));
+      ++fallbackHash;
     }
     return s;
+  }
+
+  // Instances of a prefab with the same args object (repeated copies share theirs), or with none,
+  // bind alike: the first binding serves them all.
+  const Substitution& bound(const Prefab& p, const std::string& name, const json& inst, const Label& label) {
+    const json* key = p.object;
+    if (auto a = inst.find("args"sv); a != inst.end()) key = &real(*a);
+    if (const size_t* at = bound_.find(key); at && bindings_[*at].first == &p) return bindings_[*at].second;
+    Substitution s = bind(p, inst, label, name);
+    s.prefab = &name;
+    bound_.put(key, bindings_.size());
+    return bindings_.emplace_back(&p, std::move(s)).second;
   }
 
   static void measure(const json& v, int depth, const Substitution::Value& m) {
@@ -681,7 +699,7 @@ class Expander {
   static Label labelOf(const json& j, const Slot& slot) {
     auto n = j.find("name"sv);
     bool named = n != j.end() && n->is_string() && !n->get_ref<const std::string&>().empty();
-    return Label{slot, named ? n->get<std::string>() : std::string()};
+    return Label{slot, named ? std::string_view(n->get_ref<const std::string&>()) : std::string_view()};
   }
 
   // One entry of "objects" or "children": repeats and prefab instances become plain objects.
@@ -722,11 +740,79 @@ class Expander {
     const json& j = real(entry);
     if (!j.is_object()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
     const auto& members = j.get_ref<const json::object_t&>();
-    if (const auto sp = special(members); sp.repeat != members.end() || sp.prefab != members.end())
-      return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
-    if (depth > kMaxObjectDepth)
-      fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-    plain(j, slot, depth, addPosition, addRotation);
+    const auto sp = special(members);
+    if (sp.repeat != members.end()) return object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    // A shared entry in its own place means the same nodes every time: made once, then copied.
+    static const Vec3 none(0.0f);
+    static const Quat unturned(1.0f, 0.0f, 0.0f, 0.0f);
+    const bool inPlace = std::memcmp(&addPosition, &none, sizeof none) == 0 && std::memcmp(&addRotation, &unturned, sizeof unturned) == 0;
+    if (inPlace)
+      if (const uint32_t* at = expanded_.find(&j); at && expandAgain(expandedList_[*at], slot, depth)) return;
+    const uint32_t first = static_cast<uint32_t>(tree_->nodes().size());
+    const size_t spentBefore = spent_, stackBefore = prefabStack_.size(), peakBefore = nestingPeak_, enteredBefore = entered_.size();
+    nestingPeak_ = stackBefore;
+    if (sp.prefab != members.end()) {
+      object(tree_->keep(shallow(j)), slot, depth, addPosition, addRotation);
+    } else {
+      if (depth > kMaxObjectDepth)
+        fail(parentPath(slot), slotKey(slot), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      plain(j, slot, depth, addPosition, addRotation);
+    }
+    const size_t peak = nestingPeak_;
+    nestingPeak_ = std::max(peakBefore, peak);
+    if (!inPlace || expanded_.find(&j)) return;
+    Expanded e;
+    e.first = first;
+    e.count = static_cast<uint32_t>(tree_->nodes().size()) - first;
+    e.units = spent_ - spentBefore;
+    e.nesting = peak - stackBefore;
+    // A prefab whose object repeats makes several nodes side by side: those are made anew each time.
+    bool oneRoot = true;
+    std::vector<int> level(e.count, 0);
+    for (uint32_t k = 1; k < e.count && oneRoot; ++k) {
+      const uint32_t parent = tree_->nodes()[first + k].parent;
+      oneRoot = parent != kNoNode && parent >= first;
+      if (oneRoot) level[k] = level[parent - first] + 1;
+      e.depth = std::max(e.depth, level[k]);
+    }
+    e.prefabs.assign(entered_.begin() + static_cast<std::ptrdiff_t>(enteredBefore), entered_.end());
+    std::sort(e.prefabs.begin(), e.prefabs.end());
+    e.prefabs.erase(std::unique(e.prefabs.begin(), e.prefabs.end()), e.prefabs.end());
+    if (oneRoot && e.count != 0) {
+      expanded_.put(&j, static_cast<uint32_t>(expandedList_.size()));
+      expandedList_.push_back(std::move(e));
+    }
+  }
+
+  // The nodes a shared entry made, with their parts; what made them counted again. Where a limit
+  // could be reached now that was not then, it is expanded again, so that it says where.
+  struct Expanded {
+    uint32_t first = 0, count = 0;
+    size_t units = 0;
+    int depth = 0;       // of its deepest node, below its first
+    size_t nesting = 0;  // of prefab instances inside, over those it found open
+    std::vector<const std::string*> prefabs;  // every prefab it opened
+  };
+  bool expandAgain(const Expanded& e, const Slot& slot, int depth) {
+    if (depth + e.depth > kMaxObjectDepth || spent_ + e.units > kMaxExpandedValues ||
+        tree_->nodes().size() + e.count > kMaxObjects || prefabStack_.size() + e.nesting >= static_cast<size_t>(kMaxPrefabNesting))
+      return false;
+    for (const std::string* p : e.prefabs)
+      if (std::find(prefabStack_.begin(), prefabStack_.end(), p) != prefabStack_.end()) return false;
+    spent_ += e.units;
+    nestingPeak_ = std::max(nestingPeak_, prefabStack_.size() + e.nesting);
+    entered_.insert(entered_.end(), e.prefabs.begin(), e.prefabs.end());
+    const auto base = static_cast<uint32_t>(tree_->nodes().size());
+    for (uint32_t k = 0; k < e.count; ++k) {
+      const uint32_t from = e.first + k;
+      const uint32_t parent = k == 0 ? slot.parent : base + (tree_->nodes()[from].parent - e.first);
+      const uint32_t n = tree_->add(tree_->nodes()[from].name, parent);
+      SceneNode& node = tree_->node(n);
+      node.position = tree_->nodes()[from].position;
+      node.rotation = tree_->nodes()[from].rotation;
+      tree_->readAgain(from);
+    }
+    return true;
   }
 
   // The members of a prefab's object as an instance reads them, in key order: each the prefab's
@@ -756,10 +842,11 @@ class Expander {
       for (auto it = again; it != prefabStack_.end(); ++it) cycle += **it + " -> ";
       fail(label, "prefab", "prefab cycle: " + cycle + name);
     }
+    nestingPeak_ = std::max(nestingPeak_, prefabStack_.size());
+    entered_.push_back(&found->first);
     if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabNesting))
       fail(label, "prefab", "prefabs nest deeper than " + std::to_string(kMaxPrefabNesting) + " levels");
-    Substitution params = bind(found->second, inst, label, name);
-    params.prefab = &found->first;
+    const Substitution& params = bound(found->second, found->first, inst, label);
     copyWhere_ = label;
     keyPath_.clear();
     // Putting parameters in keeps the keys, so the prefab's own say what the copy will hold.
@@ -932,13 +1019,41 @@ class Expander {
   // share, which holds no shared value.
   template <class J>
   void plain(J& j, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    if constexpr (std::is_const_v<J>) {
+      if (const uint32_t* before = reads_.find(&j)) return again(readList_[*before], slot, depth, addPosition, addRotation);
+    }
     const json& cj = j;
     auto nm = cj.find("name"sv);
     const uint32_t n = addNode(nm == cj.end() ? nullptr : &*nm, slot);
     Vec3 position(0.0f), rotation(0.0f);
     Kids kids;
     for (auto it = j.begin(); it != j.end(); ++it) member(it.key(), it.value(), At{n}, position, rotation, kids);
-    finish(n, kids, depth, position + addPosition, addRotation * turnOf(rotation));
+    const Quat turn = turnOf(rotation);
+    if constexpr (std::is_const_v<J>) {
+      reads_.put(&j, static_cast<uint32_t>(readList_.size()));
+      readList_.push_back(Read{n, position, turn, kids});
+    }
+    finish(n, kids, depth, position + addPosition, addRotation * turn);
+  }
+
+  // A shared object read before: what it held needs no second look, it only makes another node.
+  // Taken by value, since the nodes below may add reads.
+  struct Read {
+    uint32_t node;  // the first node made from it
+    Vec3 position;
+    Quat turn;
+    Kids kids;
+  };
+  void again(Read r, const Slot& slot, int depth, Vec3 addPosition, Quat addRotation) {
+    checkRoom(slot);
+    const uint32_t n = tree_->add(tree_->nodes()[r.node].name, slot.parent);
+    tree_->readAgain(r.node);
+    finish(n, r.kids, depth, r.position + addPosition, addRotation * r.turn);
+  }
+
+  void checkRoom(const Slot& slot) const {
+    if (tree_->nodes().size() >= kMaxObjects)
+      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
   }
 
   // A prefab instance read as the object it stands for, without making that object: the
@@ -971,8 +1086,7 @@ class Expander {
   }
 
   uint32_t addNode(const json* nm, const Slot& slot) {
-    if (tree_->nodes().size() >= kMaxObjects)
-      fail(parentPath(slot), slotKey(slot), "the scene has more than " + std::to_string(kMaxObjects) + " objects");
+    checkRoom(slot);
     auto unnamed = [&] { return join(parentPath(slot), slotKey(slot)); };
     if (!nm) fail(unnamed(), "name", "missing");
     if (!nm->is_string()) fail(unnamed(), "name", "expected a text");
@@ -1110,6 +1224,14 @@ class Expander {
   std::vector<std::variant<const std::string*, size_t>> keyPath_;
   AddressMap<Shape> shapes_;
   AddressMap<bool> settled_;
+  AddressMap<size_t> bound_;  // by args object, or the prefab's object for none: the place in bindings_
+  std::deque<std::pair<const Prefab*, Substitution>> bindings_;
+  AddressMap<uint32_t> expanded_;  // shared entries made into nodes in their own place: their place in expandedList_
+  std::vector<Expanded> expandedList_;
+  size_t nestingPeak_ = 0;                 // the most prefab instances open at once
+  std::vector<const std::string*> entered_;  // every prefab instance opened, in order
+  AddressMap<uint32_t> reads_;  // shared objects read into a node, by address: their place in readList_
+  std::vector<Read> readList_;
   std::unordered_map<const json*, std::vector<Made<const json*>>> made_;        // by prefab object
   // A deque, since instances being read hold on to the members made for them.
   std::unordered_map<const json*, std::deque<Made<BodyMembers>>> madeMembers_;  // by prefab object

@@ -49,6 +49,33 @@ void SceneTree::addScript(uint32_t node, ScriptDecl decl, const std::vector<Fiel
   ++n.scriptCount;
 }
 
+void SceneTree::readAgain(uint32_t from) {
+  SceneNode& n = nodes_.back();
+  const SceneNode& f = nodes_[from];
+  n.tag = f.tag;
+  n.active = f.active;
+  // Reserved first: the declarations copied lie in the lists they are copied into.
+  if (f.componentCount != 0) {
+    components_.reserve(components_.size() + f.componentCount);
+    n.firstComponent = static_cast<uint32_t>(components_.size());
+    n.componentCount = f.componentCount;
+    for (uint32_t i = 0; i < f.componentCount; ++i) components_.push_back(components_[f.firstComponent + i]);
+  }
+  if (f.scriptCount != 0) {
+    scripts_.reserve(scripts_.size() + f.scriptCount);
+    n.firstScript = static_cast<uint32_t>(scripts_.size());
+    n.scriptCount = f.scriptCount;
+    for (uint32_t i = 0; i < f.scriptCount; ++i) {
+      ScriptDecl decl = scripts_[f.firstScript + i];
+      fields_.reserve(fields_.size() + decl.fieldCount);
+      const uint32_t first = decl.firstField;
+      decl.firstField = static_cast<uint32_t>(fields_.size());
+      for (uint32_t k = 0; k < decl.fieldCount; ++k) fields_.push_back(fields_[first + k]);
+      scripts_.push_back(decl);
+    }
+  }
+}
+
 uint32_t SceneTree::index() {
   size_t size = 16;
   while (size < nodes_.size() * 2) size *= 2;

@@ -90,6 +90,8 @@ class SceneTree {
   // While expanding: what the node being read (the last one added) holds.
   void addComponent(uint32_t node, ComponentDecl decl);
   void addScript(uint32_t node, ScriptDecl decl, const std::vector<FieldDecl>& fields);
+  // While expanding: the node being read gets the tag, activity, components and scripts of `from`.
+  void readAgain(uint32_t from);
   // While expanding: a value that lives as long as the tree, so that nodes can share it.
   SceneJson& keep(SceneJson value) { return values_.emplace_back(std::move(value)); }
 

@@ -53,6 +53,28 @@ std::string sameArgsMany(const std::string& prefabs) {
              "objects": [{"name": "I{i}", "prefab": "P", "args": {"t": "x"}, "repeat": {"count": 10000}}]})";
 }
 
+// Prefab Pair holds an instance of Leaf, which holds one child: first at the top, where all fits,
+// then under `levels` nested objects, where Leaf's child is one level too deep.
+std::string pairDeepDown(int levels) {
+  std::string open, close;
+  for (int i = 1; i <= levels; ++i) {
+    open += R"({"name": "D)" + std::to_string(i) + R"(", "children": [)";
+    close += "]}";
+  }
+  return R"({"prefabs": {"Leaf": {"object": {"name": "leaf", "children": [{"name": "X"}]}},
+                         "Pair": {"object": {"name": "pair", "children": [{"prefab": "Leaf", "name": "L"}]}}},
+             "objects": [{"prefab": "Pair", "name": "A"}, )" +
+         open + R"({"prefab": "Pair", "name": "P"})" + close + "]}";
+}
+
+// Instance I of a large prefab inside prefab Outer: each copy of Outer counts it again.
+std::string insideManyCopies() {
+  return R"({"prefabs": {"Inner": {"object": {"name": "in", "scripts": [{"class": "Probe", "fields": {"levels": [)" + ones(1000) +
+         R"(]}}]}},
+             "Outer": {"object": {"name": "out", "children": [{"prefab": "Inner", "name": "I"}]}}},
+             "objects": [{"name": "O{i}", "prefab": "Outer", "repeat": {"count": 10000}}]})";
+}
+
 const std::vector<BadScene>& badScenes() {
   static const std::vector<BadScene> cases = {
       // keys and types
@@ -158,6 +180,8 @@ const std::vector<BadScene>& badScenes() {
        "p: args: only a prefab instance takes args"},
       // sizes and syntax
       {prefabChain(40), "prefab: prefabs nest deeper than 32 levels"},
+      {pairDeepDown(62), "D62/P/L: children[0]: objects nest deeper than 64 levels"},
+      {insideManyCopies(), "/I: prefabs and repeats make the scene larger than 8000000 values"},
       {objects(R"({"name": "R{i}", "repeat": {"count": 10000}, "children": [{"name": "C{i}", "repeat": {"count": 10000}}]})"),
        "the scene has more than 200000 objects"},
       {bigRepeat(), "R{i}: prefabs and repeats make the scene larger than 8000000 values"},

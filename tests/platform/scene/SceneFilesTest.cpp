@@ -199,6 +199,47 @@ TEST_F(SceneFilesTest, LoadingAnotherSceneDestroysTheFirstAndTheSameFileLoadsAga
 }
 
 // The cache is keyed by file and modification time: an edited file is read again.
+// A prefab's parts without parameters are the same for every instance, each read in its own place:
+// once alone, once with args, and in repeated copies.
+TEST(ScenePrefabParts, EveryInstanceHoldsItsPrefabsPartsWhole) {
+  TempFolder dir;
+  dir.write("build.json", R"({"scenes": ["A"]})");
+  dir.write("A.json", R"({
+    "prefabs": { "Post": { "params": { "h": 1 }, "object": { "position": [0, "$h", 0], "children": [
+      { "name": "Cap", "tag": "cap", "active": false, "position": [1, 2, 3], "rotation": [0, 90, 0],
+        "shape": { "kind": "cylinder", "enabled": false },
+        "scripts": [ { "class": "Probe", "fields": { "label": "cap", "target": ".." } }, { "class": "Helper", "enabled": false } ],
+        "children": [ { "name": "Bolt", "shape": { "kind": "box" } } ] },
+      { "name": "Base", "shape": { "kind": "box" } } ] } } },
+    "objects": [ { "name": "A", "prefab": "Post" }, { "name": "B", "prefab": "Post", "args": { "h": 2 } },
+                 { "name": "R{i}", "prefab": "Post", "repeat": { "count": 2, "offset": [5, 0, 0] } } ]
+  })");
+  Engine engine;
+  engine.setSceneSource(openSceneFolder(dir.path()));
+  std::string error;
+  ASSERT_TRUE(engine.loadSceneNow("A", &error)) << error;
+  for (const std::string post : {"A", "B", "R0", "R1"}) {
+    SCOPED_TRACE(post);
+    GameObject* cap = engine.findPath(post + "/Cap");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->tag(), "cap");
+    EXPECT_FALSE(cap->activeSelf());
+    expectNear(cap->localPosition(), Vec3(1.0f, 2.0f, 3.0f));
+    expectNear(cap->localRotation() * Vec3(0, 0, 1), Vec3(1, 0, 0));
+    EXPECT_FALSE(component<Shape>(engine, post + "/Cap").enabled());
+    EXPECT_EQ(component<Shape>(engine, post + "/Cap").kind, Shape::Kind::Cylinder);
+    Probe& probe = component<Probe>(engine, post + "/Cap");
+    EXPECT_EQ(probe.label, "cap");
+    EXPECT_EQ(pathOf(probe.target.id()), post);
+    EXPECT_FALSE(component<Helper>(engine, post + "/Cap").enabled());
+    EXPECT_EQ(component<Shape>(engine, post + "/Cap/Bolt").kind, Shape::Kind::Box);
+    ASSERT_EQ(engine.findPath(post)->children().size(), 2u);
+    EXPECT_EQ(engine.findPath(post)->children()[1]->name(), "Base");
+  }
+  expectNear(engine.findPath("B")->localPosition(), Vec3(0.0f, 2.0f, 0.0f));
+  expectNear(engine.findPath("R1")->localPosition(), Vec3(5.0f, 1.0f, 0.0f));
+}
+
 TEST(SceneFileCache, AnEditedFileIsReadAgainAndAnUnchangedOneIsNot) {
   TempFolder dir;
   dir.write("build.json", R"({"scenes": ["A"]})");
