@@ -58,11 +58,12 @@ class FolderSource final : public SceneSource {
     const std::string shown = path.generic_string();
     realFolders_.clear();  // a folder may have become a symlink since the last load
     std::error_code ec;
-    fs::path real = resolve(entry->second.file, path, ec);
+    std::optional<struct stat> looked;
+    fs::path real = resolve(entry->second.file, path, ec, &looked);
     if (ec) real = path;  // missing: reading it says so
     else if (!inside(real, realFolder()))
       fail(entry->second.key, outside(entry->second.file, real));
-    return std::make_unique<PreparedFile>(tree(real, shown));
+    return std::make_unique<PreparedFile>(tree(real, shown, looked));
   }
 
  private:
@@ -76,9 +77,10 @@ class FolderSource final : public SceneSource {
   };
 
   // One look at each file: what the checks before reading see is what the cache compares.
-  static json read(const fs::path& path, const std::string& shown, std::vector<Stamp>& files) {
+  static json read(const fs::path& path, const std::string& shown, std::vector<Stamp>& files,
+                   const std::optional<struct stat>& looked) {
     Stamp s{path, {}};
-    json root = scene::readSceneJsonFile(path, shown, s.seen);
+    json root = scene::readSceneJsonFile(path, shown, s.seen, looked ? &*looked : nullptr);
     files.push_back(std::move(s));
     return root;
   }
@@ -92,12 +94,13 @@ class FolderSource final : public SceneSource {
   }
 
   // Scenes are read again only when a file of theirs changed: "Game" is loaded anew on every retry.
-  std::shared_ptr<const scene::SceneTree> tree(const fs::path& path, const std::string& shown) {
+  std::shared_ptr<const scene::SceneTree> tree(const fs::path& path, const std::string& shown,
+                                               const std::optional<struct stat>& looked) {
     auto hit = cache_.find(shown);
     if (hit != cache_.end() && unchanged(hit->second)) return hit->second.tree;
     cache_.erase(shown);
     Cached entry;
-    json root = read(path, shown, entry.files);
+    json root = read(path, shown, entry.files, looked);
     std::vector<scene::IncludedFile> included;
     if (root.is_object())
       if (auto inc = root.find("include"); inc != root.end()) {
@@ -123,9 +126,12 @@ class FolderSource final : public SceneSource {
 
   // fs::canonical(folder_ / rel), without its look at every folder above the scene folder, which
   // is resolved once. Only names of plain parts that are no symlinks are resolved here; anything
-  // else goes to fs::canonical. Folders seen to be real folders are kept for one load.
-  fs::path resolve(const fs::path& rel, const fs::path& full, std::error_code& ec) {
+  // else goes to fs::canonical. Folders seen to be real folders are kept for one load. `looked`
+  // gets what the look at the file itself saw, when it was one of these.
+  fs::path resolve(const fs::path& rel, const fs::path& full, std::error_code& ec,
+                   std::optional<struct stat>* looked = nullptr) {
     ec.clear();
+    if (looked) looked->reset();
     if (rel.empty()) return fs::canonical(full, ec);
     fs::path real;
     try {
@@ -143,6 +149,7 @@ class FolderSource final : public SceneSource {
       if (::lstat(real.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || (folder && !S_ISDIR(st.st_mode)))
         return fs::canonical(full, ec);
       if (folder) realFolders_.insert(real.native());
+      else if (looked) *looked = st;
     }
     return real;
   }
@@ -168,10 +175,11 @@ class FolderSource final : public SceneSource {
       const fs::path file = folder_ / rel;
       const std::string fileShown = file.generic_string();
       std::error_code ec;
-      const fs::path real = resolve(rel, file, ec);
+      std::optional<struct stat> looked;
+      const fs::path real = resolve(rel, file, ec, &looked);
       if (ec) bad(key, "no file " + fileShown);
       if (!inside(real, realFolder())) bad(key, outside(rel, real));
-      json root = read(real, fileShown, files);
+      json root = read(real, fileShown, files, looked);
       if (root.is_object() && root.contains("include"))
         throw SceneError(fileShown + ": include: an included file holds prefabs and objects only");
       out.push_back({fileShown, std::move(root)});

@@ -542,10 +542,10 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
   return stampFrom(st);
 }
 
-FileStamp readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
-  // Looked at before it is opened, since opening some devices already does something; and again
-  // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
-  const FileStamp seen = checkInputFile(path, shown);
+namespace {
+
+// What readInputFile does once its look before opening found a file it may open.
+void readChecked(const std::filesystem::path& path, const std::string& shown, std::string& text) {
   struct stat st {};
   Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) refuseErrno(shown, "cannot open the file");
@@ -566,6 +566,15 @@ FileStamp readInputFile(const std::filesystem::path& path, const std::string& sh
     got += static_cast<size_t>(n);
   }
   text.resize(got);
+}
+
+}  // namespace
+
+FileStamp readInputFile(const std::filesystem::path& path, const std::string& shown, std::string& text) {
+  // Looked at before it is opened, since opening some devices already does something; and again
+  // once open, in case the name was swapped in between. O_NONBLOCK keeps a FIFO from waiting.
+  const FileStamp seen = checkInputFile(path, shown);
+  readChecked(path, shown, text);
   return seen;
 }
 
@@ -575,7 +584,8 @@ std::string readInputFile(const std::filesystem::path& path, const std::string& 
   return text;
 }
 
-SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen) {
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen,
+                            const struct stat* looked) {
   // A scene's files are read one after another into one buffer: a large block asked of the
   // allocator for every file costs more than reading it. A buffer grown by a large file goes.
   thread_local std::string buffer;
@@ -584,7 +594,13 @@ SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string
       if (buffer.capacity() > kKeptReadBuffer) std::string().swap(buffer);
     }
   } trim;
-  seen = readInputFile(path, shown, buffer);
+  if (looked) {
+    checkKind(*looked, shown);
+    seen = stampFrom(*looked);
+    readChecked(path, shown, buffer);
+  } else {
+    seen = readInputFile(path, shown, buffer);
+  }
   return parseSceneJson(buffer, shown);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "platform/core/SceneValue.h"
 
 namespace rc::scene {
@@ -36,7 +38,10 @@ FileStamp readInputFile(const std::filesystem::path& path, const std::string& sh
 FileStamp checkInputFile(const std::filesystem::path& path, const std::string& shown);
 // The file's stamp now, or nothing when it cannot be looked at.
 std::optional<FileStamp> stampOf(const std::filesystem::path& path);
-// readInputFile, then parseSceneJson; `seen` is what the checks before opening saw.
-SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen);
+// readInputFile, then parseSceneJson; `seen` is what the checks before opening saw. With
+// `looked`, what a look the caller just made saw (stat, or lstat of a name that is no symlink)
+// stands in for the look before opening: the same checks, one call fewer.
+SceneJson readSceneJsonFile(const std::filesystem::path& path, const std::string& shown, FileStamp& seen,
+                            const struct stat* looked = nullptr);
 
 }  // namespace rc::scene

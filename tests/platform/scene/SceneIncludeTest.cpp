@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "TestScripts.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneFiles.h"
@@ -85,6 +87,95 @@ TEST_F(SceneIncludeTest, BadIncludesAreErrorsThatNameTheFileAtFault) {
     SCOPED_TRACE(c.what);
     dir.write("Game.json", c.main);
     dir.write("parts/x.json", c.part);
+    const std::string error = load();
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// With many files the fault reported is the first in include order (a bad name included after a
+// faulty file comes after it), and the cache sees an edit to any of them.
+TEST_F(SceneIncludeTest, WithManyFilesTheFirstFaultInIncludeOrderIsReported) {
+  const std::string folder = dir.path().generic_string();
+  const std::string good = R"({ "objects": [ { "name": "N" } ] })";
+  auto part = [&](int i) { return "parts/p" + std::to_string(i) + ".json"; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> parts;  // p0.json, p1.json, ...
+    std::string extra;               // one more name after them in the list
+    std::string message;
+  };
+  const Case cases[] = {
+      {"syntax before nested include", {good, "{", R"({"include": []})", "[1"}, "",
+       "/parts/p1.json: line 1, column 2: syntax error"},
+      {"nested include before syntax", {good, good, R"({"include": []})", "{"}, "",
+       "/parts/p2.json: include: an included file holds prefabs and objects only"},
+      {"a missing file after good ones", {good, good, good}, "parts/none.json", "include[3]: no file " + folder + "/parts/none.json"},
+      {"a folder after good ones", {good, good, good}, "parts", "/parts: is a folder, not a file"},
+      {"a faulty file before a bad name", {good, good, good, "{"}, "../x.json", "/parts/p3.json: line 1, column 2"},
+      {"a bad name after good files", {good, good, good, good}, "/etc/passwd", "include[4]: must name a file inside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string list;
+    for (size_t i = 0; i < c.parts.size(); ++i) {
+      std::string text = c.parts[i];
+      if (text == good) text = R"({ "objects": [ { "name": "N)" + std::to_string(i) + R"(" } ] })";
+      dir.write(part(static_cast<int>(i)), text);
+      list += (i ? ", \"" : "\"") + part(static_cast<int>(i)) + "\"";
+    }
+    if (!c.extra.empty()) list += ", \"" + c.extra + "\"";
+    dir.write("Game.json", "{\"include\": [" + list + "]}");
+    const std::string error = load();
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+
+  std::string list;
+  for (int i = 0; i < 8; ++i) {
+    dir.write(part(i), R"({ "objects": [ { "name": "N)" + std::to_string(i) + R"(" } ] })");
+    list += (i ? ", \"" : "\"") + part(i) + "\"";
+  }
+  dir.write("Game.json", "{\"include\": [" + list + "]}");
+  engine = std::make_unique<Engine>();
+  engine->setSceneSource(openSceneFolder(dir.path()));
+  ASSERT_TRUE(engine->loadSceneNow("Game"));
+  std::vector<std::string> roots;
+  for (GameObject* r : engine->roots()) roots.push_back(r->name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7"}));
+  const fs::path edited = dir.path() / part(6);
+  const auto stamp = fs::last_write_time(edited);
+  dir.write(part(6), R"({ "objects": [ { "name": "Later" } ] })");
+  fs::last_write_time(edited, stamp + std::chrono::seconds(1));
+  ASSERT_TRUE(engine->loadSceneNow("Game"));
+  EXPECT_NE(engine->findPath("Later"), nullptr);
+  EXPECT_EQ(engine->findPath("N6"), nullptr);
+}
+
+// Only regular files within the size limit are read, whether the scene names them or includes them.
+TEST_F(SceneIncludeTest, FilesThatAreNoRegularFilesOrTooLargeAreRefusedBeforeReading) {
+  struct Case {
+    const char* what;
+    const char* name;  // made in the way `what` says
+    bool included;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fifo", "parts/x.json", true, "/parts/x.json: not a regular file"},
+      {"fifo", "Game.json", false, "/Game.json: not a regular file"},
+      {"large", "parts/x.json", true, "/parts/x.json: the file is larger than 64 MiB"},
+      {"large", "Game.json", false, "/Game.json: the file is larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.name);
+    for (const char* f : {"Game.json", "parts/x.json"}) fs::remove(dir.path() / f);
+    if (c.included) dir.write("Game.json", R"({"include": ["parts/ok.json", "parts/x.json"]})");
+    dir.write("parts/ok.json", R"({"objects": [{"name": "Ok"}]})");
+    const fs::path made = dir.path() / c.name;
+    if (std::string(c.what) == "fifo") {
+      ASSERT_EQ(mkfifo(made.c_str(), 0600), 0);
+    } else {
+      dir.write(c.name, "{}");
+      fs::resize_file(made, (64u << 20) + 1);  // sparse: nothing is written
+    }
     const std::string error = load();
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
