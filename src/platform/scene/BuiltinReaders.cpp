@@ -287,6 +287,7 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
 // outlive that work, so it keeps where the target is instead of a copy.
 void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x, const std::string& key) {
   if (!x.is_array()) c.fail(key, "expected an array of {\"target\", \"call\", \"arg\"}");
+  into.reserve(into.size() + x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     std::string entry = key + "[" + std::to_string(i) + "]";
     into.push_back(readBinding(x[i], entry, c));

@@ -1,7 +1,6 @@
 #include "platform/scene/SceneBuilder.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,8 +64,12 @@ class Builder {
     objects_.resize(nodes.size(), nullptr);
     // Each object's lists made at their size: a load grows thousands of them otherwise.
     std::vector<uint32_t> children(nodes.size(), 0);
-    for (const SceneNode& n : nodes)
+    size_t withComponents = 0, scriptCount = 0;
+    for (const SceneNode& n : nodes) {
       if (n.parent != kNoNode) ++children[n.parent];
+      withComponents += n.componentCount != 0;
+      scriptCount += n.scriptCount;
+    }
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       const SceneNode& n = nodes[i];
       GameObject& o = engine_.createStaged(n.name, n.parent == kNoNode ? nullptr : objects_[n.parent], children[i],
@@ -84,6 +87,8 @@ class Builder {
       size_t index;  // in the object's "scripts"
     };
     std::vector<Made> scripts;
+    scripts.reserve(scriptCount);
+    contexts_.reserve(withComponents);  // never more: readers' deferred work holds on to them
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       GameObject& o = *objects_[i];
       if (nodes[i].componentCount != 0) {
@@ -263,7 +268,7 @@ class Builder {
   const SceneTree& tree_;
   Engine& engine_;
   std::vector<GameObject*> objects_;
-  std::deque<NodeContext> contexts_;  // readers' deferred work may hold on to them
+  std::vector<NodeContext> contexts_;
   std::vector<Deferred> deferred_;
   const std::string* currentKey_ = &kNoKey;
   static inline const std::string kNoKey;
