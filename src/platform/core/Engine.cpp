@@ -110,8 +110,8 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   return *o;
 }
 
-GameObject& Engine::createStaged(std::string name, GameObject* parent, size_t children, size_t components) {
-  auto* o = new GameObject(*this, std::move(name));
+GameObject& Engine::createStaged(std::string_view name, GameObject* parent, size_t children, size_t components) {
+  auto* o = new GameObject(*this, name);
   if (children) o->children_.reserve(children);
   if (components) o->components_.reserve(components);
   if (parent) {

@@ -97,7 +97,7 @@ class Engine {
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
   // For the scene loader: an object outside the running world until the load completes, with
   // room for the children and components it will get.
-  GameObject& createStaged(std::string name, GameObject* parent, size_t children = 0, size_t components = 0);
+  GameObject& createStaged(std::string_view name, GameObject* parent, size_t children = 0, size_t components = 0);
   // Deferred to the end of the frame; the object stops being live at once.
   void destroy(GameObject& object);
   const std::vector<GameObject*>& roots() const { return roots_; }

@@ -39,8 +39,10 @@ class Members {
     const auto& object = v.get_ref<const json::object_t&>();
     for (auto it = object.begin(); it != object.end(); ++it) {
       const std::string& name = it->first;
+      const PackedKey packed(name);
       size_t i = 0;
-      while (i < N && (name.size() != keys_->lengths[i] || name.compare(0, name.size(), table[i].name, keys_->lengths[i]) != 0))
+      while (i < N && !(packed.samePrefix(keys_->packed[i]) &&
+                        (name.size() <= 16 || name == table[i].name)))
         ++i;
       if (i == N) {
         std::array<const char*, N> names;
@@ -64,15 +66,14 @@ class Members {
     const void* table;
     std::string key;
     std::array<std::string, N> full;
-    std::array<size_t, N> lengths;
+    std::array<PackedKey, N> packed;
   };
   static Keys makeKeys(const std::string& key, const std::array<Member<T>, N>& table) {
-    Keys k{&table, key, {}, {}};
-    for (size_t i = 0; i < N; ++i) {
-      k.full[i] = key + "." + table[i].name;
-      k.lengths[i] = std::char_traits<char>::length(table[i].name);
-    }
-    return k;
+    return makeKeys(key, table, std::make_index_sequence<N>());
+  }
+  template <size_t... I>
+  static Keys makeKeys(const std::string& key, const std::array<Member<T>, N>& table, std::index_sequence<I...>) {
+    return Keys{&table, key, {(key + "." + table[I].name)...}, {PackedKey(table[I].name)...}};
   }
   static const Keys& keysOf(const std::string& key, const std::array<Member<T>, N>& table) {
     static const Keys keys = makeKeys(key, table);
@@ -87,7 +88,7 @@ class Members {
 };
 
 template <class E, size_t N>
-E choice(ComponentContext& c, const json& v, const std::string& key, const std::array<std::pair<const char*, E>, N>& names) {
+E choice(ComponentContext& c, const json& v, const std::string& key, const std::array<std::pair<std::string_view, E>, N>& names) {
   if (!v.is_string()) c.text(v, key);  // fails
   const std::string& s = v.get_ref<const std::string&>();
   auto it = std::find_if(names.begin(), names.end(), [&](auto& n) { return s == n.first; });
@@ -115,7 +116,7 @@ using Key = const std::string&;
 
 void readShape(const json& v, ComponentContext& ctx) {
   using K = Shape::Kind;
-  static constexpr std::array<std::pair<const char*, K>, 7> kinds{{{"box", K::Box},
+  static constexpr std::array<std::pair<std::string_view, K>, 7> kinds{{{"box", K::Box},
                                                                    {"cylinder", K::Cylinder},
                                                                    {"sphere", K::Sphere},
                                                                    {"wedge", K::Wedge},
@@ -190,7 +191,7 @@ struct Anchor {
 };
 
 void readAnchor(UIRect& r, ComponentContext& c, const json& x, Key key) {
-  static constexpr std::array<std::pair<const char*, Anchor>, 10> presets{{
+  static constexpr std::array<std::pair<std::string_view, Anchor>, 10> presets{{
       {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}},
       {"top", {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}}},
       {"bottom", {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}},
@@ -244,7 +245,7 @@ void readImage(const json& v, ComponentContext& ctx) {
 
 void readText(const json& v, ComponentContext& ctx) {
   using A = Text::Align;
-  static constexpr std::array<std::pair<const char*, A>, 3> aligns{{{"left", A::Left}, {"center", A::Center}, {"right", A::Right}}};
+  static constexpr std::array<std::pair<std::string_view, A>, 3> aligns{{{"left", A::Left}, {"center", A::Center}, {"right", A::Right}}};
   static const std::array<Member<Text>, 5> table{{
       {"text", [](Text& t, ComponentContext& c, const json& x, Key key) { t.setText(c.text(x, key)); }},
       {"size", [](Text& t, ComponentContext& c, const json& x, Key key) { t.fontSize = positive(c, x, key); }},
@@ -261,14 +262,16 @@ void readText(const json& v, ComponentContext& ctx) {
 Binding readBinding(const json& v, const std::string& key, ComponentContext& c) {
   c.onlyKeys(v, key, {"target", "call", "arg"});
   if (!v.contains("target"sv)) c.fail(key + ".target", "missing: the object that carries the script");
-  if (!v.contains("call"sv)) c.fail(key + ".call", "missing: \"Class.method\"");
+  auto callValue = v.find("call"sv);
+  if (callValue == v.end()) c.fail(key + ".call", "missing: \"Class.method\"");
+  if (!callValue->is_string()) c.text(*callValue, key + ".call");  // fails
   Binding b;
-  std::string call = c.text(v["call"sv], key + ".call");
+  const std::string& call = callValue->get_ref<const std::string&>();
   size_t dot = call.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
     c.fail(key + ".call", "expected \"Class.method\", got \"" + call + "\"");
-  b.className = call.substr(0, dot);
-  b.method = call.substr(dot + 1);
+  b.className.assign(call, 0, dot);
+  b.method.assign(call, dot + 1);
   const ClassInfoBase* cls = ClassRegistry::instance().find(b.className);
   if (!cls) c.fail(key + ".call", "unknown script class " + b.className);
   b.info = cls->findMethod(b.method);
@@ -280,19 +283,21 @@ Binding readBinding(const json& v, const std::string& key, ComponentContext& c) 
   return b;
 }
 
-// Targets are found once every object and script of the scene exists.
+// Targets are found once every object and script of the scene exists. The scene's values
+// outlive that work, so it keeps where the target is instead of a copy.
 void readBindings(std::vector<Binding>& into, ComponentContext& c, const json& x, const std::string& key) {
   if (!x.is_array()) c.fail(key, "expected an array of {\"target\", \"call\", \"arg\"}");
+  into.reserve(into.size() + x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     std::string entry = key + "[" + std::to_string(i) + "]";
     into.push_back(readBinding(x[i], entry, c));
-    c.afterObjects([&c, &into, i, target = x[i]["target"sv], entry](const ComponentContext::Resolver& resolve) {
+    c.afterObjects([&c, &into, i, target = &x[i]["target"sv], key = entry + ".target"](const ComponentContext::Resolver& resolve) {
       Binding& b = into[i];
-      GameObject& o = resolve(target, entry + ".target");
+      GameObject& o = resolve(*target, key);
       bool carries = false;
       for (auto& comp : o.components())
-        if (auto* s = dynamic_cast<Script*>(comp.get()); s && s->className() == b.className) carries = true;
-      if (!carries) c.fail(entry + ".target", "object " + o.path() + " has no script " + b.className);
+        if (comp->isScript() && static_cast<const Script&>(*comp).className() == b.className) carries = true;
+      if (!carries) c.fail(key, "object " + o.path() + " has no script " + b.className);
       b.target = o.id();
     });
   }

@@ -102,24 +102,39 @@ std::string ComponentContext::text(const SceneJson& v, const std::string& key) {
   return v.get<std::string>();
 }
 
+namespace {
+
+// A number that fits a float, as number() reads it; false for anything number() refuses.
+inline bool fitsFloat(const SceneJson& x, float& out) {
+  if (!x.is_number()) return false;
+  const double d = numberOf(x);
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+}  // namespace
+
 // The element's key ("size[1]") is built only when it is at fault.
-float ComponentContext::element(const SceneJson& v, size_t i, const std::string& key) {
-  const SceneJson& x = v[i];
-  if (x.is_number()) {
-    const double d = numberOf(x);
-    if (std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
-  }
+[[gnu::noinline]] float ComponentContext::badElement(const SceneJson& x, size_t i, const std::string& key) {
   return number(x, key + "[" + std::to_string(i) + "]");
+}
+
+inline float ComponentContext::element(const SceneJson::array_t& a, size_t i, const std::string& key) {
+  float f;
+  return fitsFloat(a[i], f) ? f : badElement(a[i], i, key);
 }
 
 Vec2 ComponentContext::vec2(const SceneJson& v, const std::string& key) {
   if (!v.is_array() || v.size() != 2) fail(key, "expected [x, y]");
-  return Vec2(element(v, 0, key), element(v, 1, key));
+  const auto& a = v.get_ref<const SceneJson::array_t&>();
+  return Vec2(element(a, 0, key), element(a, 1, key));
 }
 
 Vec3 ComponentContext::vec3(const SceneJson& v, const std::string& key) {
   if (!v.is_array() || v.size() != 3) fail(key, "expected [x, y, z]");
-  return Vec3(element(v, 0, key), element(v, 1, key), element(v, 2, key));
+  const auto& a = v.get_ref<const SceneJson::array_t&>();
+  return Vec3(element(a, 0, key), element(a, 1, key), element(a, 2, key));
 }
 
 Vec4 ComponentContext::color(const SceneJson& v, const std::string& key) {
@@ -141,7 +156,7 @@ void ComponentContext::onlyKeys(const SceneJson& v, const std::string& key,
   if (!v.is_object()) fail(key, "expected an object");
   for (auto it = v.begin(); it != v.end(); ++it) {
     bool known = false;
-    for (const char* a : allowed) known = known || it.key() == a;
+    for (const char* a : allowed) known = known || (it.key()[0] == a[0] && it.key() == a);
     if (!known) unknownKey(key, it.key(), std::span<const char* const>(allowed.begin(), allowed.size()));
   }
 }

@@ -46,7 +46,8 @@ class ComponentContext {
                   std::string_view also = {});
 
  private:
-  float element(const SceneJson& v, size_t i, const std::string& key);
+  float element(const SceneJson::array_t& a, size_t i, const std::string& key);
+  float badElement(const SceneJson& x, size_t i, const std::string& key);
 };
 
 using ComponentReaderFn = std::function<void(const SceneJson& value, ComponentContext& context)>;

@@ -1,7 +1,6 @@
 #include "platform/scene/SceneBuilder.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,8 +64,12 @@ class Builder {
     objects_.resize(nodes.size(), nullptr);
     // Each object's lists made at their size: a load grows thousands of them otherwise.
     std::vector<uint32_t> children(nodes.size(), 0);
-    for (const SceneNode& n : nodes)
+    size_t withComponents = 0, scriptCount = 0;
+    for (const SceneNode& n : nodes) {
       if (n.parent != kNoNode) ++children[n.parent];
+      withComponents += n.componentCount != 0;
+      scriptCount += n.scriptCount;
+    }
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       const SceneNode& n = nodes[i];
       GameObject& o = engine_.createStaged(n.name, n.parent == kNoNode ? nullptr : objects_[n.parent], children[i],
@@ -84,6 +87,8 @@ class Builder {
       size_t index;  // in the object's "scripts"
     };
     std::vector<Made> scripts;
+    scripts.reserve(scriptCount);
+    contexts_.reserve(withComponents);  // never more: readers' deferred work holds on to them
     for (uint32_t i = 0; i < nodes.size(); ++i) {
       GameObject& o = *objects_[i];
       if (nodes[i].componentCount != 0) {
@@ -108,7 +113,7 @@ class Builder {
         return *objects_[resolve(path, node, MessageKey(key))];
       };
       std::function<void(const ComponentContext::Resolver&)> work = std::move(deferred_[k].work);
-      guarded(node, MessageKey(deferred_[k].key), [&] { work(resolver); });
+      guarded(node, MessageKey(*deferred_[k].key), [&] { work(resolver); });
     }
   }
 
@@ -123,8 +128,11 @@ class Builder {
 
   uint32_t resolve(const json& path, uint32_t from, const MessageKey& key) const {
     if (!path.is_string()) fail(from, key, "expected an object path");
+    return resolve(std::string_view(path.get_ref<const std::string&>()), from, key);
+  }
+  uint32_t resolve(std::string_view path, uint32_t from, const MessageKey& key) const {
     std::string why;
-    uint32_t found = tree_.resolve(path.get_ref<const std::string&>(), from, why);
+    uint32_t found = tree_.resolve(path, from, why);
     if (found == kNoNode) fail(from, key, why);
     return found;
   }
@@ -162,14 +170,15 @@ class Builder {
       int64_t first = 0;
       if (auto f = e.find("from"); f != e.end()) first = wholeNumber(*f, from, MessageKey(&entry, MessageKey::kNoIndex, ".from"), 0, INT32_MAX - kMaxRepeatCount);
       take(from, entry, static_cast<size_t>(n));
+      std::string p;
       for (int64_t k = first; k < first + n; ++k) {
-        std::string p = pattern;
+        p = pattern;
         for (size_t pos = p.find("{i}"); pos != std::string::npos; pos = p.find("{i}", pos)) {
           const std::string index = std::to_string(k);
           p.replace(pos, 3, index);
           pos += index.size();
         }
-        out.push_back(objectAt(json(p), from, eachKey));
+        out.push_back(objects_[resolve(std::string_view(p), from, eachKey)]->id());
       }
     }
     return out;
@@ -196,7 +205,7 @@ class Builder {
  private:
   struct Deferred {
     uint32_t node;
-    std::string key;
+    const std::string* key;  // the tree's
     std::function<void(const ComponentContext::Resolver&)> work;
   };
 
@@ -214,7 +223,7 @@ class Builder {
 
   void addComponent(NodeContext& context, uint32_t node, GameObject& o, const ComponentDecl& c) {
     const size_t before = o.components().size();
-    currentKey_ = c.key;
+    currentKey_ = &c.key;
     guarded(node, MessageKey(c.key), [&] { (*c.reader)(*c.value, context); });
     if (!c.enabled)
       for (size_t k = before; k < o.components().size(); ++k) o.components()[k]->setEnabled(false);
@@ -259,9 +268,10 @@ class Builder {
   const SceneTree& tree_;
   Engine& engine_;
   std::vector<GameObject*> objects_;
-  std::deque<NodeContext> contexts_;  // readers' deferred work may hold on to them
+  std::vector<NodeContext> contexts_;
   std::vector<Deferred> deferred_;
-  std::string currentKey_;
+  const std::string* currentKey_ = &kNoKey;
+  static inline const std::string kNoKey;
   size_t listEntries_ = 0;
   size_t counts_[5] = {};  // by ComponentContext::Budget
 };
