@@ -760,28 +760,31 @@ class Expander {
     }
     const size_t peak = nestingPeak_;
     nestingPeak_ = std::max(peakBefore, peak);
-    if (!inPlace || expanded_.find(&j)) return;
+    if (inPlace && !expanded_.find(&j)) remember(j, first, spent_ - spentBefore, peak - stackBefore, enteredBefore);
+  }
+
+  // What a shared entry just made from node `first` on, so that its next use in its own place
+  // copies it.
+  void remember(const json& j, uint32_t first, size_t units, size_t nesting, size_t enteredBefore) {
     Expanded e;
     e.first = first;
     e.count = static_cast<uint32_t>(tree_->nodes().size()) - first;
-    e.units = spent_ - spentBefore;
-    e.nesting = peak - stackBefore;
+    e.units = units;
+    e.nesting = nesting;
     // A prefab whose object repeats makes several nodes side by side: those are made anew each time.
-    bool oneRoot = true;
+    if (e.count == 0) return;
     std::vector<int> level(e.count, 0);
-    for (uint32_t k = 1; k < e.count && oneRoot; ++k) {
+    for (uint32_t k = 1; k < e.count; ++k) {
       const uint32_t parent = tree_->nodes()[first + k].parent;
-      oneRoot = parent != kNoNode && parent >= first;
-      if (oneRoot) level[k] = level[parent - first] + 1;
+      if (parent == kNoNode || parent < first) return;
+      level[k] = level[parent - first] + 1;
       e.depth = std::max(e.depth, level[k]);
     }
     e.prefabs.assign(entered_.begin() + static_cast<std::ptrdiff_t>(enteredBefore), entered_.end());
     std::sort(e.prefabs.begin(), e.prefabs.end());
     e.prefabs.erase(std::unique(e.prefabs.begin(), e.prefabs.end()), e.prefabs.end());
-    if (oneRoot && e.count != 0) {
-      expanded_.put(&j, static_cast<uint32_t>(expandedList_.size()));
-      expandedList_.push_back(std::move(e));
-    }
+    expanded_.put(&j, static_cast<uint32_t>(expandedList_.size()));
+    expandedList_.push_back(std::move(e));
   }
 
   // The nodes a shared entry made, with their parts; what made them counted again. Where a limit
