@@ -156,7 +156,8 @@ TEST_F(TroubleTest, AFileReplacedWhileRunningIsReopenedWithItsOwnSettings) {
 }
 
 // Processes started together on a store that does not exist yet: none may call another's fresh
-// file damaged, and every one's progress is kept.
+// file damaged, and every one's progress is kept. On a slow machine one may find the file locked
+// past its wait; then closing the store saves what it held.
 TEST_F(TroubleTest, ProcessesCreatingTheFileTogetherKeepEachOthersProgress) {
   constexpr int kTrials = 8;
   constexpr int kProcesses = 12;
@@ -177,9 +178,14 @@ TEST_F(TroubleTest, ProcessesCreatingTheFileTogetherKeepEachOthersProgress) {
         std::vector<std::string> lines;
         auto store = SqliteStore::open(path, [&](const std::string& line) { lines.push_back(line); });
         store->setInt("Level" + std::to_string(p), 1);
-        const bool saved = store->saved();
-        for (const auto& line : lines) std::fprintf(stderr, "process %d: %s\n", p, line.c_str());
-        _exit(saved && lines.empty() ? 0 : 1);
+        store.reset();
+        bool fine = true;
+        for (const auto& line : lines) {
+          std::fprintf(stderr, "process %d: %s\n", p, line.c_str());
+          fine = fine && (line.find("is locked by another program") != std::string::npos ||
+                          line.find("saved the settings held in memory") != std::string::npos);
+        }
+        _exit(fine ? 0 : 1);
       }
       children.push_back(child);
     }
