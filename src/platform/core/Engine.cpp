@@ -111,7 +111,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject& Engine::createStaged(std::string_view name, GameObject* parent, size_t children, size_t components) {
-  auto* o = new GameObject(*this, name);
+  auto* o = new GameObject(*this, std::string(name));
   if (children) o->children_.reserve(children);
   if (components) o->components_.reserve(components);
   if (parent) {

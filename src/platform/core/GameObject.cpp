@@ -11,11 +11,7 @@
 
 namespace rc {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) { enlist(); }
-
-GameObject::GameObject(Engine& engine, std::string_view name) : engine_(&engine), name_(name) { enlist(); }
-
-void GameObject::enlist() {
+GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
   if (slots_.empty()) slots_.emplace_back();  // slot 0 stays empty: index 0 is never handed out
   uint32_t index;
   if (!freeSlots_.empty()) {

@@ -135,8 +135,6 @@ class GameObject {
  private:
   friend class Engine;
   GameObject(Engine& engine, std::string name);
-  GameObject(Engine& engine, std::string_view name);  // a load's: its name made once, in place
-  void enlist();
   [[noreturn]] void missingComponent(const std::type_info& type) const;
 
   Engine* engine_;
